@@ -1,0 +1,73 @@
+#include "audio/audio.h"
+
+#include <SDL_mixer.h>
+
+#include <cstdio>
+
+#include "shell/shell.h"
+
+int current_track = -1;
+
+namespace {
+const char *const effect_files[3] = {"sounds/burp.wav", "sounds/gulp.wav", "sounds/splash.wav"};
+Mix_Chunk *effect_chunks[3] = {nullptr, nullptr, nullptr};
+int effect_channels[3] = {-1, -1, -1};
+
+const char *const track_files[1] = {"sounds/music.it"};
+Mix_Music *music_tracks[1] = {nullptr};
+
+constexpr int effect_volume = 64;
+constexpr int music_volume = 32;
+constexpr int fade_ms = 1000;
+}  // namespace
+
+int init_audio() {
+    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) != 0) {
+        printf("Can't open audio.\n");
+        return 1;
+    }
+    for (int track = 0; track < 1; track++) {
+        music_tracks[track] = Mix_LoadMUS(data_path(track_files[track]));
+        if (music_tracks[track] == nullptr) {
+            printf("Unable to load track.\n");
+            return 1;
+        }
+    }
+    for (int effect = 0; effect < 3; effect++) {
+        SDL_RWops *stream = SDL_RWFromFile(data_path(effect_files[effect]), "rb");
+        effect_chunks[effect] = stream != nullptr ? Mix_LoadWAV_RW(stream, 1) : nullptr;
+        if (effect_chunks[effect] == nullptr) {
+            printf("Unable to load sound.\n");
+            return 1;
+        }
+        Mix_VolumeChunk(effect_chunks[effect], effect_volume);
+    }
+    return 0;
+}
+
+void play_sound(SoundEffect effect) {
+    effect_channels[effect] = Mix_PlayChannelTimed(effect, effect_chunks[effect], 0, -1);
+}
+
+void play_music(int track) {
+    if (track == current_track) return;
+    if (current_track != -1) Mix_FadeOutMusic(fade_ms);
+    Mix_FadeInMusic(music_tracks[track], -1, fade_ms);
+    Mix_VolumeMusic(music_volume);
+    current_track = track;
+}
+
+void stop_music() {
+    Mix_HaltMusic();
+    current_track = -1;
+}
+
+void shutdown_audio() {
+    stop_music();
+    for (int effect = 0; effect < 3; effect++) {
+        Mix_HaltChannel(effect_channels[effect]);
+        Mix_FreeChunk(effect_chunks[effect]);
+    }
+    for (Mix_Music *track : music_tracks) Mix_FreeMusic(track);
+    Mix_CloseAudio();
+}

@@ -1,0 +1,11 @@
+#pragma once
+// The three sound effects, each on its own mixer channel, and the music.
+enum SoundEffect { burp = 0, gulp = 1, splash = 2 };
+
+extern int current_track;  // -1 when no music has been started since the last stop
+
+int init_audio();
+void play_sound(SoundEffect effect);
+void play_music(int track);
+void stop_music();
+void shutdown_audio();

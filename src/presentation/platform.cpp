@@ -1,0 +1,16 @@
+#include "presentation/platform.h"
+
+#include <cstdlib>
+
+namespace {
+Uint32 sdl_ticks() { return SDL_GetTicks(); }
+void sdl_delay(Uint32 ms) { SDL_Delay(ms); }
+int c_rand() { return rand(); }
+}  // namespace
+
+ClockHooks clock_hooks = {sdl_ticks, sdl_delay};
+int (*random_hook)() = c_rand;
+
+Uint32 game_ticks() { return clock_hooks.ticks(); }
+void game_delay(Uint32 ms) { clock_hooks.delay(ms); }
+int game_rand() { return random_hook(); }

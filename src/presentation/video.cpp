@@ -1,0 +1,112 @@
+#include "presentation/video.h"
+
+#include <SDL_image.h>
+
+#include <cstdio>
+
+#include "shell/shell.h"
+
+SDL_Surface *screen = nullptr;
+SDL_Surface *sea_image = nullptr;
+SDL_Surface *sky_image = nullptr;
+SDL_Surface *penguin_image = nullptr;
+SDL_Surface *fish_image = nullptr;
+SDL_Surface *seabird_image = nullptr;
+SDL_Surface *ice_image = nullptr;
+SDL_Surface *title_image = nullptr;
+TTF_Font *font = nullptr;
+
+namespace {
+// The colour that keyed pictures leave transparent.
+constexpr Uint8 key_r = 128, key_g = 255, key_b = 255;
+
+void set_key(SDL_Surface *image, Uint32 flags) {
+    SDL_SetColorKey(image, flags, SDL_MapRGB(image->format, key_r, key_g, key_b));
+}
+
+// Loads a picture and converts it to the display format, optionally keyed.
+// Prints load_message or convert_message and answers null on failure.
+SDL_Surface *load_picture(const char *name, bool keyed, const char *load_message,
+                          const char *convert_message) {
+    SDL_Surface *loaded = IMG_Load(data_path(name));
+    if (loaded == nullptr) {
+        printf("%s", load_message);
+        return nullptr;
+    }
+    if (keyed) set_key(loaded, SDL_SRCCOLORKEY | SDL_RLEACCEL);
+    SDL_Surface *converted = SDL_DisplayFormat(loaded);
+    if (converted == nullptr) {
+        printf("%s", convert_message);
+        return nullptr;
+    }
+    SDL_FreeSurface(loaded);
+    return converted;
+}
+}  // namespace
+
+int init_graphics() {
+    screen = SDL_SetVideoMode(640, 480, 16, SDL_DOUBLEBUF);
+    if (screen == nullptr) {
+        printf("Unable to set video mode: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_WM_SetCaption("Brinehop", "Brinehop");
+
+    SDL_Surface *icon = IMG_Load(data_path("images/icon.png"));
+    if (icon == nullptr) {
+        printf("Unable to load icon bitmap.\n");
+        return 1;
+    }
+    set_key(icon, SDL_SRCCOLORKEY);
+    SDL_Surface *converted_icon = SDL_DisplayFormat(icon);
+    if (converted_icon == nullptr) {
+        printf("Unable to convert icon bitmap.\n");
+        return 1;
+    }
+    SDL_FreeSurface(icon);
+    SDL_WM_SetIcon(converted_icon, nullptr);
+    SDL_FreeSurface(converted_icon);
+
+    struct Picture {
+        SDL_Surface **handle;
+        const char *name;
+        bool keyed;
+        const char *load_message;
+        const char *convert_message;
+    };
+    const Picture pictures[] = {
+        {&sea_image, "images/sea3.png", false, "Unable to load sea bitmap.\n",
+         "Unable to load sea bitmap.\n"},
+        {&sky_image, "images/sky2.png", false, "Unable to load sky bitmap.\n",
+         "Unable to load sky bitmap.\n"},
+        {&penguin_image, "images/penguin-low2.png", true, "Unable to load penguin bitmap.\n",
+         "Unable to convert penguin bitmap.\n"},
+        {&fish_image, "images/fish3.png", true, "Unable to load fish bitmap.\n",
+         "Unable to convert fish bitmap.\n"},
+        {&seabird_image, "images/seabird.png", true, "Unable to load seabird bitmap.\n",
+         "Unable to convert seabird bitmap.\n"},
+        {&ice_image, "images/ice2.png", false, "Unable to load ice bitmap.\n",
+         "Unable to convert ice bitmap.\n"},
+        {&title_image, "images/title.png", true, "Unable to load title bitmap.\n",
+         "Unable to convert title bitmap.\n"},
+    };
+    for (const Picture &picture : pictures) {
+        *picture.handle =
+            load_picture(picture.name, picture.keyed, picture.load_message, picture.convert_message);
+        if (*picture.handle == nullptr) return 1;
+    }
+
+    font = TTF_OpenFont("font.ttf", 22);
+    if (font == nullptr) {
+        printf("Unable to load font.\n");
+        return 1;
+    }
+    return 0;
+}
+
+void free_graphics() {
+    TTF_CloseFont(font);
+    SDL_Surface *images[] = {title_image, sky_image,     sea_image, penguin_image,
+                             fish_image,  seabird_image, ice_image};
+    for (SDL_Surface *image : images) SDL_FreeSurface(image);
+}

@@ -1,0 +1,3 @@
+#include "shell/shell.h"
+
+int main(int, char **) { return game_main(); }

@@ -1,0 +1,30 @@
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+enum LevelOutcome { lost = 0, won = 1, quit = 2, next_level = 3 };
+
+extern LevelOutcome level_outcome;
+extern uint32_t level_start_ticks;
+extern int32_t next_level_fish;
+
+// "data/<name>" when that file exists, else "../data/<name>"; a static buffer.
+char *data_path(const char *name);
+
+// Start-up and the main loop: what main() returns.
+int game_main();
+
+// Plays one whole level; sets level_outcome and returns 1.
+int run_level();
+
+struct HighScore {
+    const char *name;
+    int32_t score;
+};
+extern const HighScore high_scores[10];
+int show_high_scores();
+void draw_high_scores(const HighScore *table);
+
+// Sleeps away what is left of a 40 ms loop pass that began at pass_start.
+void pace_pass(Uint32 pass_start);

@@ -1,0 +1,3 @@
+#include "world/penguin.h"
+
+Penguin penguin;
