@@ -52,8 +52,11 @@ int main(int argc, char **argv) {
     std::string dir = argv[1];
     bool ok = sheet(dir, "penguin-low2.png", 24, 64, 64, 0, 0, 0) &&
               sheet(dir, "fish3.png", 24, 32, 32, 1, 0.6, 0) &&
-              sheet(dir, "seabird.png", 4, 48, 32, 1, 1, 1) && sheet(dir, "icon.png", 1, 32, 32, 0, 0, 0) &&
-              plain(dir, "ice2.png", 32, 32, 0.8, 0.9, 1) && plain(dir, "sea3.png", 64, 240, 0, 0.3, 0.6) &&
-              plain(dir, "sky2.png", 64, 240, 0.5, 0.7, 1) && sheet(dir, "title.png", 1, 320, 80, 1, 1, 1);
+              sheet(dir, "seabird.png", 4, 48, 32, 1, 1, 1) &&
+              sheet(dir, "icon.png", 1, 32, 32, 0, 0, 0) &&
+              plain(dir, "ice2.png", 32, 32, 0.8, 0.9, 1) &&
+              plain(dir, "sea3.png", 64, 240, 0, 0.3, 0.6) &&
+              plain(dir, "sky2.png", 64, 240, 0.5, 0.7, 1) &&
+              sheet(dir, "title.png", 1, 320, 80, 1, 1, 1);
     return ok ? 0 : 1;
 }

@@ -25,7 +25,8 @@ void draw_sea() {
     const int w = sea_image->w, h = sea_image->h;
     for (int r = half / h; r <= H / h; r++) {
         for (int c = 0; c <= W / w; c++) {
-            SDL_Rect place = {static_cast<Sint16>(c * w), static_cast<Sint16>(r * h + half % h), 0, 0};
+            SDL_Rect place = {static_cast<Sint16>(c * w), static_cast<Sint16>(r * h + half % h), 0,
+                              0};
             SDL_UpperBlit(sea_image, nullptr, screen, &place);
         }
     }

@@ -91,8 +91,8 @@ int init_graphics() {
          "Unable to convert title bitmap.\n"},
     };
     for (const Picture &picture : pictures) {
-        *picture.handle =
-            load_picture(picture.name, picture.keyed, picture.load_message, picture.convert_message);
+        *picture.handle = load_picture(picture.name, picture.keyed, picture.load_message,
+                                       picture.convert_message);
         if (*picture.handle == nullptr) return 1;
     }
 

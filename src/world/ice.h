@@ -3,7 +3,7 @@
 
 // One cell of the 20 x 15 ice grid, anchored at the bottom-left corner.
 struct IceCell {
-    int32_t x;           // centre of the block; 0 in an empty cell
+    int32_t x;  // centre of the block; 0 in an empty cell
     int32_t y;
     uint32_t placed_at;  // tick stamp when placed; 0 in an empty cell
 };

@@ -1,0 +1,77 @@
+# Helpers for driving the built game in a real X window under Xvfb.
+# Source after setting: exe, run_dir. Call start_display first.
+
+start_display() {
+  display_number=$((90 + RANDOM % 400))
+  while [ -e "/tmp/.X${display_number}-lock" ]; do display_number=$((display_number + 1)); done
+  export DISPLAY=":${display_number}"
+  Xvfb "$DISPLAY" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; xdotool getmouselocation >/dev/null 2>&1 && return 0; sleep 0.1; done
+  echo "Xvfb did not start" >&2
+  return 1
+}
+
+stop_display() {
+  [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
+  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+
+# Starts the game from its run-time folder with real video and silent audio.
+start_game() {
+  (cd "$run_dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe") >"${game_log:-/dev/null}" 2>&1 &
+  game_pid=$!
+  for _ in $(seq 100); do
+    window=$(xdotool search --name '^Brinehop$' 2>/dev/null | head -n 1) && [ -n "$window" ] && return 0
+    sleep 0.1
+  done
+  echo "the game window did not appear" >&2
+  return 1
+}
+
+# Holds a key long enough for the game's keyboard poll to see it.
+press() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool keydown "$1"
+  sleep "${2:-0.3}"
+  xdotool keyup "$1"
+}
+
+# Waits up to $1 seconds for the game to end; prints its exit status.
+wait_game() {
+  local limit=$(( $1 * 10 ))
+  for _ in $(seq "$limit"); do
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      wait "$game_pid"
+      echo $?
+      return 0
+    fi
+    sleep 0.1
+  done
+  echo timeout
+}
+
+screenshot() {
+  import -window "$window" "$1"
+}
+
+# "r g b" of one pixel of a picture.
+pixel() {
+  convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- | tail -n 1 |
+    sed -E 's/^[^(]*\(([0-9.]+),([0-9.]+),([0-9.]+).*/\1 \2 \3/'
+}
+
+# Succeeds when two "r g b" colours differ by at most $3 in each channel.
+close_colour() {
+  local a=($1) b=($2) limit=$3 i
+  for i in 0 1 2; do
+    local d=$(( ${a[i]%.*} - ${b[i]%.*} ))
+    (( d < 0 )) && d=$(( -d ))
+    (( d <= limit )) || return 1
+  done
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
