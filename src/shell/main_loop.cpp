@@ -4,24 +4,39 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "audio/audio.h"
 #include "presentation/backdrop.h"
 #include "presentation/platform.h"
+#include "presentation/text.h"
 #include "presentation/video.h"
 #include "shell/shell.h"
+#include "world/fish.h"
 
 LevelOutcome level_outcome = lost;
 uint32_t level_start_ticks = 0;
 
 namespace {
-bool held(const Uint8 *keys, SDLKey key) { return keys[key] != 0; }
-
-Uint8 *read_keys() {
+const Uint8 *read_keys() {
     SDL_PumpEvents();
     return SDL_GetKeyState(nullptr);
 }
+
+const char *prompt_for(LevelOutcome outcome) {
+    switch (outcome) {
+        case won:
+            return "You won!  Play again? (y/n)";
+        case lost:
+            return "You lost!  Play again? (y/n)";
+        case quit:
+            return "You quit! Play again? (y/n)";
+        case next_level:
+            break;
+    }
+    return "Continue to next level? (y/n)";
+}
 }  // namespace
 
-int game_main() {
+int start_up() {
     srand(time(nullptr));
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
         printf("Unable to initiailize SDL: %s\n", SDL_GetError());
@@ -35,50 +50,76 @@ int game_main() {
     atexit(SDL_Quit);
     SDL_EnableKeyRepeat(0, 30);
     if (init_graphics() == 1) return 1;
+    if (init_audio() == 1) return 1;
+    return 0;
+}
 
+int main_loop() {
     int started = 0;
     int quit_requested = 0;
     int level_done = 0;
     int show_scores = 0;
     for (;;) {
-        Uint32 pass_start = game_ticks();
+        const Uint32 pass_start = game_ticks();
+        if (level_outcome != next_level) {
+            fish_eaten = 0;
+            stop_music();
+        }
+
         if (started == 0) {
             draw_sea();
             draw_sky();
             draw_title();
-            SDL_Flip(screen);
+        } else {
+            draw_text_centered(prompt_for(level_outcome), screen->w / 2, screen->h / 2);
         }
+        SDL_Flip(screen);
+
         while (started == 0) {
-            Uint32 title_pass_start = game_ticks();
+            const Uint32 title_pass_start = game_ticks();
             draw_title();
             SDL_Flip(screen);
             quit_requested = 0;
             level_done = 0;
-            Uint8 *keys = read_keys();
-            if (held(keys, SDLK_RETURN)) {
+            play_music(0);
+            const Uint8 *keys = read_keys();
+            if (keys[SDLK_RETURN]) {
                 started = 1;
-            } else if (held(keys, SDLK_h)) {
+            } else if (keys[SDLK_h]) {
                 show_scores = 1;
-            } else if (held(keys, SDLK_q) || held(keys, SDLK_ESCAPE)) {
+            } else if (keys[SDLK_q] || keys[SDLK_ESCAPE]) {
                 started = 1;
                 quit_requested = 1;
                 level_done = 1;
             }
-            while (show_scores != 0) show_scores = 0;
+            while (show_scores != 0) show_scores = show_high_scores();
             pace_pass(title_pass_start);
         }
+
         level_start_ticks = game_ticks();
-        (void)level_done;  // level play comes here
-        Uint8 *keys = read_keys();
-        if (held(keys, SDLK_n) || held(keys, SDLK_q) || held(keys, SDLK_ESCAPE)) started = 0;
-        if (held(keys, SDLK_y)) {
+        if (level_done == 0) {
+            play_music(0);
+            level_done = run_level();
+        }
+
+        const Uint8 *keys = read_keys();
+        if (keys[SDLK_n] || keys[SDLK_q] || keys[SDLK_ESCAPE]) started = 0;
+        if (keys[SDLK_y]) {
             level_done = 0;
             quit_requested = 0;
         }
+
         if (quit_requested != 0) {
+            shutdown_audio();
             free_graphics();
             return 0;
         }
         pace_pass(pass_start);
     }
+}
+
+int game_main() {
+    int status = start_up();
+    if (status != 0) return status;
+    return main_loop();
 }

@@ -14,6 +14,10 @@ char *data_path(const char *name);
 
 // Start-up and the main loop: what main() returns.
 int game_main();
+// SDL, the font engine, the window, pictures, font and sounds; 1 after a failure.
+int start_up();
+// The title screen, levels and prompts until the player quits from the title.
+int main_loop();
 
 // Plays one whole level; sets level_outcome and returns 1.
 int run_level();
