@@ -12,6 +12,13 @@
 // The background every drawing test starts from; no test picture uses it.
 constexpr Uint16 background_pixel = 0;
 
+// One pixel of a 16-bit surface.
+inline Uint16 pixel_of(SDL_Surface *surface, int x, int y) {
+    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(surface->pixels) +
+                                      y * surface->pitch)[x];
+}
+inline Uint16 pixel(int x, int y) { return pixel_of(screen, x, y); }
+
 class DrawingTest : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -67,12 +74,6 @@ class DrawingTest : public ::testing::Test {
         font = TTF_OpenFont(BRINEHOP_RUN_DIR "/font.ttf", 22);
         ASSERT_NE(nullptr, font);
     }
-
-    static Uint16 pixel_of(SDL_Surface *surface, int x, int y) {
-        return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(surface->pixels) +
-                                          y * surface->pitch)[x];
-    }
-    static Uint16 pixel(int x, int y) { return pixel_of(screen, x, y); }
 
     // How many pixels of the w x h block of `picture` at (sx, sy) differ from the
     // screen's block at (dx, dy).

@@ -27,9 +27,7 @@ Uint16 white() { return static_cast<Uint16>(SDL_MapRGB(screen->format, 255, 255,
 int count_pixels(int left, int top, int w, int h, Uint16 value) {
     int found = 0;
     for (int y = top; y < top + h; y++)
-        for (int x = left; x < left + w; x++)
-            found += reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(screen->pixels) +
-                                                y * screen->pitch)[x] == value;
+        for (int x = left; x < left + w; x++) found += pixel(x, y) == value;
     return found;
 }
 }  // namespace
@@ -111,9 +109,7 @@ TEST(TextWithoutVideoMode, FailedConversionDrawsNothing) {
     draw_text_centered("High Scores", 320, 240);
     int drawn = 0;
     for (int y = 0; y < target->h; y++)
-        for (int x = 0; x < target->w; x++)
-            drawn += reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(target->pixels) +
-                                                y * target->pitch)[x] != 0;
+        for (int x = 0; x < target->w; x++) drawn += pixel_of(target, x, y) != 0;
     EXPECT_EQ(0, drawn);
     TTF_CloseFont(font);
     font = nullptr;
