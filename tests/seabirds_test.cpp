@@ -130,21 +130,22 @@ TEST_F(SeabirdTest, ShortFramesKeepBirdsOnTheLeftEdge) {
 
 TEST_F(SeabirdTest, RemovalMovesTheLastBirdInUnmoved) {
     seabird_count = 3;
-    put_bird(0, 100, 0.0);
-    put_bird(1, 640, 0.0);    // leaves this frame
-    put_bird(2, 300, 180.0);  // copied into slot 1, not moved this frame
+    put_bird(0, 640, 0.0);  // leaves this frame
+    put_bird(1, 100, 0.0);
+    put_bird(2, 300, 180.0);  // copied into slot 0, not moved this frame
     update_seabirds(1.0);
     ASSERT_EQ(seabird_count, 2);
-    EXPECT_EQ(seabirds[0].x, 104);
-    EXPECT_EQ(seabirds[1].x, 300);
-    EXPECT_EQ(seabirds[1].heading, 180.0);
+    EXPECT_EQ(seabirds[0].x, 300);
+    EXPECT_EQ(seabirds[0].heading, 180.0);
+    EXPECT_EQ(seabirds[1].x, 104);
     update_seabirds(1.0);
-    EXPECT_EQ(seabirds[1].x, 296);
+    EXPECT_EQ(seabirds[0].x, 296);
+    EXPECT_EQ(seabirds[1].x, 108);
 
     remove_seabird(1);  // the last live bird: only the count drops
     EXPECT_EQ(seabird_count, 1);
-    EXPECT_EQ(seabirds[0].x, 108);
-    EXPECT_EQ(seabirds[1].x, 296);
+    EXPECT_EQ(seabirds[0].x, 296);
+    EXPECT_EQ(seabirds[1].x, 108);
 }
 
 TEST_F(SeabirdTest, NewBirdKeepsTheSlotsLastStep) {
