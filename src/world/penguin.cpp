@@ -22,29 +22,30 @@ double dir_x(double heading) { return cos(heading * pi_7 / 180); }
 double dir_y(double heading) { return sin(heading * pi_7 / -180); }
 double degrees(double radians) { return radians * 180 / pi_7; }
 
+// What became of a step against the ice.
+enum Move { moved, stuck, bounced_sideways, bounced_vertically };
+
 // Tries the step (sx, sy). A free move is taken; the first blocked move
-// bounces off whichever side is in the way; further blocked moves stay put.
-// Answers 0 for a free move, 1 for a blocked one with no bounce, 2 for a
-// sideways bounce and 3 for a vertical bounce.
-int move_or_bounce(int32_t sx, int32_t sy) {
+// steps back off whichever side is in the way; further blocked moves stay put.
+Move move_or_bounce(int32_t sx, int32_t sy) {
     Penguin &p = penguin;
     if (!circle_hits_ice(p.x + sx, p.y + sy, move_radius)) {
         p.x += sx;
         p.y += sy;
         p.blocked = 0;
-        return 0;
+        return moved;
     }
-    if (p.blocked == 1) return 1;
+    if (p.blocked == 1) return stuck;
     p.blocked = 1;
     if (circle_hits_ice(p.x + sx, p.y, move_radius)) {
         p.x -= sx;
-        return 2;
+        return bounced_sideways;
     }
     if (circle_hits_ice(p.x, p.y + sy, move_radius)) {
         p.y -= sy;
-        return 3;
+        return bounced_vertically;
     }
-    return 1;
+    return stuck;
 }
 
 void swim(double dt, int input_bits, int &turn_rate) {
@@ -55,11 +56,11 @@ void swim(double dt, int input_bits, int &turn_rate) {
     const int32_t sy = trunc32(dir_y(p.heading) * p.speed * dt);
     // The bounce reflects the step recorded by the last update.
     switch (move_or_bounce(sx, sy)) {
-        case 2:
+        case bounced_sideways:
             p.heading = degrees(atan2(-p.vy, -p.vx));
             p.speed *= 0.8;
             break;
-        case 3:
+        case bounced_vertically:
             p.heading = degrees(atan2(p.vy, p.vx));
             p.speed *= 0.8;
             break;
@@ -101,11 +102,11 @@ void fly(double dt) {
     Penguin &p = penguin;
     p.vy += 4.0 * dt;
     switch (move_or_bounce(trunc32(p.vx), trunc32(p.vy))) {
-        case 2:
+        case bounced_sideways:
             p.vx = -p.vx;
             p.speed *= 0.8;
             break;
-        case 3:
+        case bounced_vertically:
             p.vy = -p.vy;
             p.speed *= 0.8;
             break;
