@@ -395,6 +395,8 @@ TEST_F(ParticlesTest, SmallTargetIsNotWrittenOutsideItsPixels) {
     SDL_Surface *big = SDL_CreateRGBSurface(SDL_SWSURFACE, 640, 480, 16, 0xF800, 0x07E0, 0x001F, 0);
     particle_count = 0;
     add_particle(make_particle(particle_bubble, 400, 100, 0, 0));
+    add_particle(make_particle(particle_bubble, 320, 100, 0, 0));
+    add_particle(make_particle(particle_bubble, 100, 240, 0, 0));
     add_particle(make_particle(particle_bubble, 300, 200, 0, 0));
     draw_particles(big, 0, 0);
     EXPECT_EQ(lit_pixels(big), 1);
