@@ -173,7 +173,7 @@ void penguin_master(cairo_t *cr) {
         cairo_line_to(cr, 0.5 * s, 30);
         cairo_curve_to(cr, -0.5 * s, 26, -1.0 * s, 23, -1.0 * s, 20);
         cairo_close_path(cr);
-        rgb(cr, side < 0 ? 226 : 245, side < 0 ? 118 : 140, 24);
+        rgb(cr, side < 0 ? 226 : 240, side < 0 ? 106 : 124, 22);
         cairo_fill_preserve(cr);
         outline(cr, 120, 55, 10, 0.8);
     }
@@ -227,7 +227,7 @@ void penguin_master(cairo_t *cr) {
     cairo_curve_to(cr, 0, -26, 1.5, -29, 2.5, -31);
     cairo_curve_to(cr, 4, -28, 5, -25, 5, -21.5);
     cairo_close_path(cr);
-    rgb(cr, 250, 150, 30);
+    rgb(cr, 252, 170, 40);
     cairo_fill_preserve(cr);
     outline(cr, 120, 55, 10, 0.8);
 
