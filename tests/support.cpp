@@ -82,7 +82,7 @@ void remove_tree(const std::string &dir) { std::filesystem::remove_all(dir); }
 
 GameRun run_game(const std::string &dir, int timeout_s) {
     std::string command = "cd '" + dir +
-                          "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " +
+                          "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL " +
                           std::to_string(timeout_s) + " '" + BRINEHOP_EXE + "' 2>/dev/null";
     GameRun run{-1, ""};
     FILE *pipe = popen(command.c_str(), "r");
