@@ -11,6 +11,14 @@
 #include "presentation/video.h"
 
 namespace {
+// No window and no sound card: every test runs on SDL's dummy drivers unless
+// the environment asks for others.
+const bool dummy_drivers = [] {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    return true;
+}();
+
 SDL_Surface *test_screen = nullptr;
 int scripted_fallback = 1;
 
@@ -74,7 +82,7 @@ void remove_tree(const std::string &dir) { std::filesystem::remove_all(dir); }
 
 GameRun run_game(const std::string &dir, int timeout_s) {
     std::string command = "cd '" + dir +
-                          "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout " +
+                          "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL " +
                           std::to_string(timeout_s) + " '" + BRINEHOP_EXE + "' 2>/dev/null";
     GameRun run{-1, ""};
     FILE *pipe = popen(command.c_str(), "r");
@@ -83,6 +91,7 @@ GameRun run_game(const std::string &dir, int timeout_s) {
     size_t got;
     while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, got);
     int status = pclose(pipe);
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 124) run.status = WEXITSTATUS(status);
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 124 && WEXITSTATUS(status) != 137)
+        run.status = WEXITSTATUS(status);
     return run;
 }

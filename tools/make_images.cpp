@@ -1,46 +1,703 @@
 // Draws the game's pictures into the folder given as the only argument.
+//
+// Sprites are painted with antialiasing onto a transparent canvas and then
+// flattened onto the key colour (128, 255, 255): a pixel at least half covered
+// becomes its own colour, fully opaque, and every other pixel becomes exactly
+// the key, so no blended fringe ever shows around a keyed sprite.
 #include <cairo.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
 namespace {
-void key_fill(cairo_t *cr) {
-    cairo_set_source_rgb(cr, 128 / 255.0, 1, 1);
-    cairo_paint(cr);
+constexpr int key_r = 128, key_g = 255, key_b = 255;
+
+std::string out_dir;
+
+// ---------------------------------------------------------------- helpers
+
+void rgb(cairo_t *cr, int r, int g, int b) {
+    cairo_set_source_rgb(cr, r / 255.0, g / 255.0, b / 255.0);
 }
 
-bool save(cairo_surface_t *s, const std::string &dir, const char *name) {
-    std::string path = dir + "/" + name;
+void rgba(cairo_t *cr, int r, int g, int b, double a) {
+    cairo_set_source_rgba(cr, r / 255.0, g / 255.0, b / 255.0, a);
+}
+
+void stop(cairo_pattern_t *p, double at, int r, int g, int b, double a = 1.0) {
+    cairo_pattern_add_color_stop_rgba(p, at, r / 255.0, g / 255.0, b / 255.0, a);
+}
+
+// Fills the current path with a pattern and frees the pattern.
+void fill_with(cairo_t *cr, cairo_pattern_t *p, bool preserve = false) {
+    cairo_set_source(cr, p);
+    if (preserve)
+        cairo_fill_preserve(cr);
+    else
+        cairo_fill(cr);
+    cairo_pattern_destroy(p);
+}
+
+void outline(cairo_t *cr, int r, int g, int b, double width) {
+    rgb(cr, r, g, b);
+    cairo_set_line_width(cr, width);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    cairo_stroke(cr);
+}
+
+void ellipse(cairo_t *cr, double cx, double cy, double rx, double ry) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, cy);
+    cairo_scale(cr, rx, ry);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * M_PI);
+    cairo_restore(cr);
+}
+
+void circle(cairo_t *cr, double cx, double cy, double r) {
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
+}
+
+bool save(cairo_surface_t *s, const char *name) {
+    std::string path = out_dir + "/" + name;
+    cairo_surface_flush(s);
     bool ok = cairo_surface_write_to_png(s, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(s);
     if (!ok) fprintf(stderr, "cannot write %s\n", path.c_str());
     return ok;
 }
 
-bool sheet(const std::string &dir, const char *name, int frames, int fw, int fh, double r, double g,
-           double b) {
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, frames * fw, fh);
-    cairo_t *cr = cairo_create(s);
-    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
-    key_fill(cr);
-    cairo_set_source_rgb(cr, r, g, b);
-    for (int i = 0; i < frames; i++) {
-        cairo_arc(cr, i * fw + fw / 2.0, fh / 2.0, fw / 3.0, 0, 2 * M_PI);
-        cairo_fill(cr);
+// A drawn colour must never be mistaken for the key, neither in 24 bits nor
+// after the game squeezes it into 5-6-5: anything near the key is pulled away.
+void keep_off_key(int &r, int &g, int &b) {
+    if (std::abs(r - key_r) <= 24 && g >= 231 && b >= 231) {
+        g = 215;
+        b = 215;
     }
-    cairo_destroy(cr);
-    return save(s, dir, name);
 }
 
-bool plain(const std::string &dir, const char *name, int w, int h, double r, double g, double b) {
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+// The game shows everything in 16-bit colour, which would turn the smooth
+// gradients of the backdrop into bands. An ordered dither down to 5-6-5 levels
+// keeps them smooth; its 4 x 4 pattern repeats across every tile seamlessly.
+void dither_565(cairo_surface_t *s) {
+    static const int bayer[4][4] = {{0, 8, 2, 10}, {12, 4, 14, 6}, {3, 11, 1, 9}, {15, 7, 13, 5}};
+    cairo_surface_flush(s);
+    const int w = cairo_image_surface_get_width(s), h = cairo_image_surface_get_height(s);
+    unsigned char *data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < h; y++) {
+        uint32_t *row = reinterpret_cast<uint32_t *>(data + y * stride);
+        for (int x = 0; x < w; x++) {
+            const double t = (bayer[y % 4][x % 4] + 0.5) / 16.0;
+            // Quantise one channel to `levels` steps and spread it back to 8
+            // bits so that dropping the low bits gives that step exactly.
+            auto q = [t](uint32_t v, int bits) {
+                const int levels = (1 << bits) - 1;
+                const int step = std::min(levels, int(v * levels / 255.0 + t));
+                return uint32_t((step << (8 - bits)) | (step >> (2 * bits - 8)));
+            };
+            const uint32_t p = row[x];
+            row[x] = (q((p >> 16) & 255, 5) << 16) | (q((p >> 8) & 255, 6) << 8) | q(p & 255, 5);
+        }
+    }
+    cairo_surface_mark_dirty(s);
+}
+
+// Flattens a transparent ARGB canvas onto the key colour and writes it.
+bool save_keyed(cairo_surface_t *canvas, const char *name) {
+    cairo_surface_flush(canvas);
+    const int w = cairo_image_surface_get_width(canvas);
+    const int h = cairo_image_surface_get_height(canvas);
+    cairo_surface_t *flat = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
+    const unsigned char *src = cairo_image_surface_get_data(canvas);
+    unsigned char *dst = cairo_image_surface_get_data(flat);
+    const int src_stride = cairo_image_surface_get_stride(canvas);
+    const int dst_stride = cairo_image_surface_get_stride(flat);
+    for (int y = 0; y < h; y++) {
+        const uint32_t *in = reinterpret_cast<const uint32_t *>(src + y * src_stride);
+        uint32_t *out = reinterpret_cast<uint32_t *>(dst + y * dst_stride);
+        for (int x = 0; x < w; x++) {
+            const uint32_t p = in[x];
+            const int a = p >> 24;
+            int r = key_r, g = key_g, b = key_b;
+            if (a >= 128) {
+                // Cairo stores premultiplied colour: divide the coverage out.
+                auto un = [a](int c) { return std::min(255, (c * 255 + a / 2) / a); };
+                r = un((p >> 16) & 255);
+                g = un((p >> 8) & 255);
+                b = un(p & 255);
+                keep_off_key(r, g, b);
+            }
+            out[x] = (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+        }
+    }
+    cairo_surface_mark_dirty(flat);
+    cairo_surface_destroy(canvas);
+    return save(flat, name);
+}
+
+// Sets up a frame whose master drawing points up: origin at the frame
+// centre, turned `clockwise` degrees. A sprite heading anywhere to the left
+// is drawn mirrored, so that its back (the master's left side) stays on top.
+void face(cairo_t *cr, double cx, double cy, double clockwise) {
+    const double a = clockwise * M_PI / 180.0;
+    cairo_translate(cr, cx, cy);
+    cairo_rotate(cr, a);
+    if (std::sin(a) < -1e-9) cairo_scale(cr, -1, 1);
+}
+
+// ---------------------------------------------------------------- penguin
+
+// The swimming penguin, pointing up, centred on the origin: back to the
+// left, belly to the right, flippers swept back, feet trailing.
+void penguin_master(cairo_t *cr) {
+    // Far flipper, peeping out behind the belly.
+    cairo_move_to(cr, 6, -8);
+    cairo_curve_to(cr, 11, -2, 14, 6, 14, 12);
+    cairo_curve_to(cr, 11, 9, 8, 4, 5, 0);
+    cairo_close_path(cr);
+    rgb(cr, 30, 34, 46);
+    cairo_fill_preserve(cr);
+    outline(cr, 8, 10, 16, 1.0);
+
+    // Feet, trailing behind the tail.
+    for (int side = -1; side <= 1; side += 2) {
+        const double s = side;
+        cairo_move_to(cr, 0.5 * s - 0.5, 19);
+        cairo_curve_to(cr, 2.5 * s, 23, 4.5 * s, 27, 5.0 * s, 29);
+        cairo_line_to(cr, 2.0 * s, 28);
+        cairo_line_to(cr, 0.5 * s, 30);
+        cairo_curve_to(cr, -0.5 * s, 26, -1.0 * s, 23, -1.0 * s, 20);
+        cairo_close_path(cr);
+        rgb(cr, side < 0 ? 226 : 240, side < 0 ? 106 : 124, 22);
+        cairo_fill_preserve(cr);
+        outline(cr, 120, 55, 10, 0.8);
+    }
+
+    // Body: a streamlined drop, round at the head, pointed at the tail.
+    auto body = [cr] {
+        cairo_move_to(cr, 0, -25);
+        cairo_curve_to(cr, -6, -25, -10, -19, -10.5, -12);
+        cairo_curve_to(cr, -11.5, -2, -11, 8, -7, 16);
+        cairo_curve_to(cr, -5, 20, -2.5, 23, 0, 24);
+        cairo_curve_to(cr, 3, 23, 6, 19, 8.5, 13);
+        cairo_curve_to(cr, 11.5, 6, 11.5, -4, 10.5, -12);
+        cairo_curve_to(cr, 9.5, -20, 6, -25, 0, -25);
+        cairo_close_path(cr);
+    };
+    body();
+    cairo_pattern_t *back = cairo_pattern_create_linear(-11, 0, 4, 0);
+    stop(back, 0.0, 62, 70, 92);
+    stop(back, 0.35, 34, 38, 52);
+    stop(back, 1.0, 18, 20, 28);
+    fill_with(cr, back);
+
+    // White belly and throat, kept inside the body.
+    cairo_save(cr);
+    body();
+    cairo_clip(cr);
+    ellipse(cr, 7, 4, 9, 19);
+    cairo_pattern_t *belly = cairo_pattern_create_linear(-2, 0, 12, 0);
+    stop(belly, 0.0, 205, 212, 222);
+    stop(belly, 0.5, 250, 250, 250);
+    stop(belly, 1.0, 236, 238, 242);
+    fill_with(cr, belly);
+    cairo_restore(cr);
+
+    body();
+    outline(cr, 8, 10, 16, 1.2);
+
+    // Near flipper, swept back along the flank, its tip held out a little.
+    cairo_move_to(cr, 3.5, -9);
+    cairo_curve_to(cr, 6.5, -2, 3, 9, -9, 18);
+    cairo_curve_to(cr, -6, 10, -5.5, 2, -4, -6);
+    cairo_close_path(cr);
+    cairo_pattern_t *flipper = cairo_pattern_create_linear(-5, 0, 5, 0);
+    stop(flipper, 0.0, 38, 42, 58);
+    stop(flipper, 1.0, 66, 74, 98);
+    fill_with(cr, flipper, true);
+    outline(cr, 8, 10, 16, 1.0);
+
+    // Beak.
+    cairo_move_to(cr, -2, -22.5);
+    cairo_curve_to(cr, 0, -26, 1.5, -29, 2.5, -31);
+    cairo_curve_to(cr, 4, -28, 5, -25, 5, -21.5);
+    cairo_close_path(cr);
+    rgb(cr, 252, 170, 40);
+    cairo_fill_preserve(cr);
+    outline(cr, 120, 55, 10, 0.8);
+
+    // Eye, with an orange-ringed white.
+    circle(cr, 3, -16, 2.4);
+    rgb(cr, 250, 250, 250);
+    cairo_fill(cr);
+    circle(cr, 3.4, -16.4, 1.3);
+    rgb(cr, 0, 0, 0);
+    cairo_fill(cr);
+}
+
+bool make_penguin() {
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 24 * 64, 64);
     cairo_t *cr = cairo_create(s);
-    cairo_set_source_rgb(cr, r, g, b);
-    cairo_paint(cr);
+    for (int i = 0; i < 24; i++) {
+        cairo_save(cr);
+        face(cr, i * 64 + 32, 32, 15.0 * i);
+        penguin_master(cr);
+        cairo_restore(cr);
+    }
     cairo_destroy(cr);
-    return save(s, dir, name);
+    return save_keyed(s, "penguin-low2.png");
+}
+
+// ---------------------------------------------------------------- fish
+
+// A plump golden fish heading up, centred on the origin, its back (with the
+// dorsal fin) to the left.
+void fish_master(cairo_t *cr) {
+    // Tail fin.
+    cairo_move_to(cr, 0, 5);
+    cairo_curve_to(cr, -2, 8, -5, 11, -6, 14);
+    cairo_curve_to(cr, -3, 12.5, -1, 12, 0, 11);
+    cairo_curve_to(cr, 1, 12, 3, 12.5, 6, 14);
+    cairo_curve_to(cr, 5, 11, 2, 8, 0, 5);
+    cairo_close_path(cr);
+    rgb(cr, 236, 96, 22);
+    cairo_fill_preserve(cr);
+    outline(cr, 100, 40, 10, 0.9);
+
+    // Dorsal fin on the back, small belly fin on the other side.
+    cairo_move_to(cr, -4, -5);
+    cairo_curve_to(cr, -8, -3, -9, 1, -8, 3);
+    cairo_line_to(cr, -3.5, 2);
+    cairo_close_path(cr);
+    cairo_move_to(cr, 4, 1);
+    cairo_curve_to(cr, 6.5, 2, 7, 4, 6.5, 6);
+    cairo_line_to(cr, 2.5, 4);
+    cairo_close_path(cr);
+    rgb(cr, 236, 96, 22);
+    cairo_fill_preserve(cr);
+    outline(cr, 100, 40, 10, 0.9);
+
+    // Body.
+    auto body = [cr] {
+        cairo_move_to(cr, 0, -12.5);
+        cairo_curve_to(cr, -4.5, -12, -6, -5, -5.5, -1);
+        cairo_curve_to(cr, -5, 3, -2, 6, 0, 7);
+        cairo_curve_to(cr, 2, 6, 5, 3, 5.5, -1);
+        cairo_curve_to(cr, 6, -5, 4.5, -12, 0, -12.5);
+        cairo_close_path(cr);
+    };
+    body();
+    cairo_pattern_t *skin = cairo_pattern_create_linear(-6, 0, 6, 0);
+    stop(skin, 0.0, 214, 84, 18);
+    stop(skin, 0.45, 255, 160, 40);
+    stop(skin, 1.0, 255, 226, 140);
+    fill_with(cr, skin);
+
+    // Two soft stripes across the body.
+    cairo_save(cr);
+    body();
+    cairo_clip(cr);
+    rgba(cr, 190, 60, 10, 0.55);
+    cairo_set_line_width(cr, 1.4);
+    for (double y : {-1.5, 2.5}) {
+        cairo_move_to(cr, -6, y - 1);
+        cairo_curve_to(cr, -2, y + 1, 2, y + 1, 6, y - 1);
+    }
+    cairo_stroke(cr);
+    cairo_restore(cr);
+
+    body();
+    outline(cr, 100, 40, 10, 1.0);
+
+    // Gill line and eye.
+    cairo_move_to(cr, -4.5, -5);
+    cairo_curve_to(cr, -2, -3.5, 2, -3.5, 4.5, -5);
+    rgba(cr, 150, 55, 10, 0.9);
+    cairo_set_line_width(cr, 0.9);
+    cairo_stroke(cr);
+    circle(cr, -1.2, -8.2, 2.0);
+    rgb(cr, 252, 252, 252);
+    cairo_fill(cr);
+    circle(cr, -1.0, -8.6, 1.1);
+    rgb(cr, 0, 0, 0);
+    cairo_fill(cr);
+}
+
+bool make_fish() {
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 24 * 32, 32);
+    cairo_t *cr = cairo_create(s);
+    for (int i = 0; i < 24; i++) {
+        cairo_save(cr);
+        // The fish sheet turns counter-clockwise: frame 6 heads left.
+        face(cr, i * 32 + 16, 16, -15.0 * i);
+        fish_master(cr);
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    return save_keyed(s, "fish3.png");
+}
+
+// ---------------------------------------------------------------- seabird
+
+constexpr int bird_w = 48, bird_h = 32;
+
+// One wing of a gull flying left: it leaves the back between x and x + 10
+// and sweeps up (s = 1) or down (s = -1), bending at the wrist, to a
+// black-tipped point behind the shoulder.
+void wing_path(cairo_t *cr, double x, double s, double reach) {
+    const double y = 15, k = s * reach;
+    cairo_move_to(cr, x, y);
+    cairo_curve_to(cr, x + 0.5, y - 4 * k, x + 2, y - 8 * k, x + 5, y - 10 * k);
+    cairo_curve_to(cr, x + 10, y - 12.5 * k, x + 16, y - 13.5 * k, x + 21, y - 14 * k);
+    cairo_curve_to(cr, x + 17, y - 10 * k, x + 13, y - 7 * k, x + 12, y - 4 * k);
+    cairo_curve_to(cr, x + 11.5, y - 2.5 * k, x + 11, y - 1 * k, x + 11, y);
+    cairo_close_path(cr);
+}
+
+void wing(cairo_t *cr, double x, double s, double reach, int shade) {
+    wing_path(cr, x, s, reach);
+    rgb(cr, shade, shade + 4, shade + 14);
+    cairo_fill(cr);
+    cairo_save(cr);
+    wing_path(cr, x, s, reach);
+    cairo_clip(cr);
+    // Black primaries at the tip.
+    cairo_move_to(cr, x + 14, 15 - 16 * s * reach);
+    cairo_line_to(cr, x + 23, 15 - 16 * s * reach);
+    cairo_line_to(cr, x + 23, 15 - 9 * s * reach);
+    cairo_line_to(cr, x + 17, 15 - 9 * s * reach);
+    cairo_close_path(cr);
+    rgb(cr, 30, 32, 40);
+    cairo_fill(cr);
+    cairo_restore(cr);
+    wing_path(cr, x, s, reach);
+    outline(cr, 64, 68, 80, 0.9);
+}
+
+// A gull flying left, its wings up or down.
+void gull(cairo_t *cr, bool wings_up) {
+    const double s = wings_up ? 1 : -1;
+    wing(cr, 23, s, 0.8, 124);  // far wing, a little behind
+
+    // Body: head, full chest, and a tail that narrows to a square end.
+    auto body = [cr] {
+        cairo_move_to(cr, 9, 12);
+        cairo_curve_to(cr, 11, 8.5, 16, 9, 17, 12.5);
+        cairo_curve_to(cr, 24, 12, 32, 13, 43, 15);
+        cairo_line_to(cr, 43, 18.5);
+        cairo_curve_to(cr, 34, 21, 26, 23, 18, 21.5);
+        cairo_curve_to(cr, 13, 21, 9.5, 19, 8, 16);
+        cairo_curve_to(cr, 7.5, 14.5, 8, 13, 9, 12);
+        cairo_close_path(cr);
+    };
+    body();
+    cairo_pattern_t *white = cairo_pattern_create_linear(0, 10, 0, 22);
+    stop(white, 0.0, 255, 255, 255);
+    stop(white, 0.6, 246, 247, 250);
+    stop(white, 1.0, 206, 210, 220);
+    fill_with(cr, white);
+    body();
+    outline(cr, 90, 95, 108, 0.9);
+
+    // Beak with a red spot, and the eye.
+    cairo_move_to(cr, 9, 13.2);
+    cairo_curve_to(cr, 6, 13.5, 4, 14.2, 2.5, 15.3);
+    cairo_line_to(cr, 8.6, 16.6);
+    cairo_close_path(cr);
+    rgb(cr, 250, 204, 36);
+    cairo_fill_preserve(cr);
+    outline(cr, 150, 110, 10, 0.7);
+    circle(cr, 5.0, 15.6, 0.8);
+    rgb(cr, 220, 40, 30);
+    cairo_fill(cr);
+    circle(cr, 11.8, 13.2, 1.1);
+    rgb(cr, 0, 0, 0);
+    cairo_fill(cr);
+
+    wing(cr, 18, s, 1.0, 172);  // near wing
+}
+
+bool make_seabird() {
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 4 * bird_w, bird_h);
+    cairo_t *cr = cairo_create(s);
+    for (int i = 0; i < 4; i++) {
+        cairo_save(cr);
+        if (i < 2) {
+            cairo_translate(cr, i * bird_w, 0);
+        } else {
+            // Flying right: the same bird, mirrored.
+            cairo_translate(cr, (i + 1) * bird_w, 0);
+            cairo_scale(cr, -1, 1);
+        }
+        gull(cr, i % 2 == 0);
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    return save_keyed(s, "seabird.png");
+}
+
+// ---------------------------------------------------------------- ice
+
+bool make_ice() {
+    const int n = 32;
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, n, n);
+    cairo_t *cr = cairo_create(s);
+    // Face: pale cyan, lighter towards the top-left.
+    cairo_pattern_t *face_p = cairo_pattern_create_linear(0, 0, n, n);
+    stop(face_p, 0.0, 214, 240, 250);
+    stop(face_p, 1.0, 150, 200, 230);
+    cairo_rectangle(cr, 0, 0, n, n);
+    fill_with(cr, face_p);
+
+    // Bevels: light on the top and left, shade on the bottom and right.
+    const double b = 4;
+    cairo_move_to(cr, 0, 0);
+    cairo_line_to(cr, n, 0);
+    cairo_line_to(cr, n - b, b);
+    cairo_line_to(cr, b, b);
+    cairo_line_to(cr, b, n - b);
+    cairo_line_to(cr, 0, n);
+    cairo_close_path(cr);
+    rgb(cr, 240, 252, 255);
+    cairo_fill(cr);
+    cairo_move_to(cr, n, n);
+    cairo_line_to(cr, 0, n);
+    cairo_line_to(cr, b, n - b);
+    cairo_line_to(cr, n - b, n - b);
+    cairo_line_to(cr, n - b, b);
+    cairo_line_to(cr, n, 0);
+    cairo_close_path(cr);
+    rgb(cr, 96, 150, 190);
+    cairo_fill(cr);
+
+    // Glints and a hairline crack on the face.
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    rgba(cr, 255, 255, 255, 0.85);
+    cairo_set_line_width(cr, 1.6);
+    cairo_move_to(cr, 8, 14);
+    cairo_line_to(cr, 14, 8);
+    cairo_stroke(cr);
+    cairo_set_line_width(cr, 1.2);
+    cairo_move_to(cr, 9, 19);
+    cairo_line_to(cr, 19, 9);
+    cairo_stroke(cr);
+    rgba(cr, 110, 165, 205, 0.8);
+    cairo_set_line_width(cr, 0.9);
+    cairo_move_to(cr, 27, 16);
+    cairo_line_to(cr, 22, 20);
+    cairo_line_to(cr, 23, 24);
+    cairo_line_to(cr, 19, 27);
+    cairo_stroke(cr);
+
+    // A dark rim so that neighbouring blocks read as separate blocks.
+    cairo_rectangle(cr, 0.5, 0.5, n - 1, n - 1);
+    rgba(cr, 60, 100, 140, 0.55);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    cairo_destroy(cr);
+    dither_565(s);
+    return save(s, "ice2.png");
+}
+
+// ---------------------------------------------------------------- sky and sea
+
+// The sky is as wide as the screen, so its clouds never visibly repeat; the
+// sea repeats twice across it.
+constexpr int sky_w = 640, sea_w = 320, tile_h = 240;
+
+double mix(double a, double b, double t) { return a + (b - a) * t; }
+
+// Writes a tile whose every pixel comes from `colour(x, y, r, g, b)`.
+template <typename Colour>
+cairo_surface_t *paint_tile(int w, Colour colour) {
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, tile_h);
+    unsigned char *data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    for (int y = 0; y < tile_h; y++) {
+        uint32_t *row = reinterpret_cast<uint32_t *>(data + y * stride);
+        for (int x = 0; x < w; x++) {
+            double r, g, b;
+            colour(x, y, r, g, b);
+            auto c = [](double v) { return uint32_t(std::clamp(std::lround(v), 0L, 255L)); };
+            row[x] = (c(r) << 16) | (c(g) << 8) | c(b);
+        }
+    }
+    cairo_surface_mark_dirty(s);
+    return s;
+}
+
+// A small fixed sequence of pseudo-random numbers in [0, 1) for the clouds.
+double wobble() {
+    static uint32_t state = 12345;
+    state = state * 1103515245u + 12345u;
+    return ((state >> 8) & 0xffff) / 65536.0;
+}
+
+// A soft, flat-bottomed cloud `length` pixels long made of overlapping
+// blobs. Each blob is drawn at x, x - w and x + w, so a cloud crossing the
+// tile's edge continues on the other side.
+void cloud(cairo_t *cr, double x, double y, double length, double puff) {
+    const int blobs = std::max(3, int(length / (puff * 0.9)));
+    for (int i = 0; i < blobs; i++) {
+        const double t = (i + 0.5) / blobs;
+        const double bx = x + (t - 0.5) * length + (wobble() - 0.5) * puff * 0.6;
+        // Taller in the middle of the cloud, low at its ends.
+        const double hump = std::sin(t * M_PI);
+        const double r = puff * (0.55 + 0.55 * hump) * (0.85 + 0.3 * wobble());
+        const double by = y - r * 0.35 - hump * puff * 0.25;
+        for (int copy = -1; copy <= 1; copy++) {
+            const double cx = bx + copy * sky_w;
+            cairo_save(cr);
+            cairo_translate(cr, cx, by);
+            cairo_scale(cr, 1.35, 1.0);
+            cairo_pattern_t *p = cairo_pattern_create_radial(0, -r * 0.25, 0, 0, 0, r);
+            stop(p, 0.0, 255, 255, 255, 0.7);
+            stop(p, 0.5, 250, 252, 255, 0.5);
+            stop(p, 1.0, 236, 244, 252, 0.0);
+            circle(cr, 0, 0, r);
+            fill_with(cr, p);
+            cairo_restore(cr);
+        }
+    }
+}
+
+bool make_sky() {
+    cairo_surface_t *s = paint_tile(sky_w, [](int, int y, double &r, double &g, double &b) {
+        const double t = std::pow(y / double(tile_h - 1), 1.3);
+        r = mix(58, 182, t);
+        g = mix(112, 218, t);
+        b = mix(196, 242, t);
+    });
+    cairo_t *cr = cairo_create(s);
+    cloud(cr, 90, 62, 110, 20);
+    cloud(cr, 330, 40, 70, 15);
+    cloud(cr, 470, 112, 130, 22);
+    cloud(cr, 625, 56, 90, 16);  // crosses the right edge
+    cloud(cr, 230, 150, 80, 13);
+    cloud(cr, 560, 196, 60, 10);
+    cloud(cr, 60, 204, 50, 9);
+    cairo_destroy(cr);
+    dither_565(s);
+    return save(s, "sky2.png");
+}
+
+bool make_sea() {
+    cairo_surface_t *s = paint_tile(sea_w, [](int x, int y, double &r, double &g, double &b) {
+        const double t = y / double(tile_h - 1);
+        r = mix(44, 8, t);
+        g = mix(132, 52, t);
+        b = mix(196, 120, t);
+        // Every horizontal term has a whole number of periods across the
+        // tile, so the tile repeats without a seam.
+        const double u = 2 * M_PI * x / sea_w;
+        // Ripples of light just under the surface.
+        const double wave = std::sin(6 * u + 0.45 * y + 1.2 * std::sin(3 * u + 0.2 * y)) *
+                            std::cos(4 * u - 0.3 * y + 0.8 * std::sin(5 * u));
+        const double ripple = std::max(0.0, wave - 0.35) / 0.65 * std::exp(-y / 22.0);
+        // Slanting shafts of light fading with depth.
+        const double shaft =
+            std::pow(0.5 + 0.5 * std::sin(3 * u + 0.035 * y + 0.6 * std::sin(2 * u)), 6) *
+            std::exp(-y / 120.0);
+        const double light = 70 * ripple + 22 * shaft;
+        r += light * 0.8;
+        g += light;
+        b += light * 0.7;
+        if (y < 2) {  // the bright skin of the surface
+            r += 40 - 15 * y;
+            g += 40 - 15 * y;
+            b += 30 - 10 * y;
+        }
+    });
+    dither_565(s);
+    return save(s, "sea3.png");
+}
+
+// ---------------------------------------------------------------- title
+
+bool make_title() {
+    const int w = 368, h = 110;
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    cairo_t *cr = cairo_create(s);
+    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    const char *name = "Brinehop";
+    // Fit the name into the picture with room for its outline and shadow.
+    cairo_set_font_size(cr, 100);
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, name, &e);
+    const double size = 100 * std::min((w - 24) / e.width, (h - 26) / e.height);
+    cairo_set_font_size(cr, size);
+    cairo_text_extents(cr, name, &e);
+    const double x = (w - 4 - e.width) / 2 - e.x_bearing;
+    const double y = (h - 4 - e.height) / 2 - e.y_bearing;
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+
+    // Drop shadow.
+    cairo_move_to(cr, x + 4, y + 5);
+    cairo_text_path(cr, name);
+    rgb(cr, 6, 30, 44);
+    cairo_set_line_width(cr, 7);
+    cairo_stroke_preserve(cr);
+    cairo_fill(cr);
+
+    // Dark outline, then the letters: white fading to pale ice towards the
+    // bottom, with a fine inner line where the ice catches the light.
+    cairo_move_to(cr, x, y);
+    cairo_text_path(cr, name);
+    rgb(cr, 12, 36, 72);
+    cairo_set_line_width(cr, 7);
+    cairo_stroke_preserve(cr);
+    cairo_pattern_t *ice =
+        cairo_pattern_create_linear(0, y + e.y_bearing, 0, y + e.y_bearing + e.height);
+    stop(ice, 0.0, 255, 255, 255);
+    stop(ice, 0.55, 236, 246, 252);
+    stop(ice, 1.0, 176, 214, 236);
+    fill_with(cr, ice);
+
+    cairo_destroy(cr);
+    return save_keyed(s, "title.png");
+}
+
+// ---------------------------------------------------------------- icon
+
+bool make_icon() {
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
+    cairo_t *cr = cairo_create(s);
+    // Black head.
+    circle(cr, 16, 16, 14.5);
+    rgb(cr, 26, 28, 38);
+    cairo_fill(cr);
+    // White face, a broad heart shape.
+    cairo_move_to(cr, 16, 29);
+    cairo_curve_to(cr, 8, 27, 3.5, 21, 5, 14);
+    cairo_curve_to(cr, 6, 9.5, 12, 8.5, 16, 12.5);
+    cairo_curve_to(cr, 20, 8.5, 26, 9.5, 27, 14);
+    cairo_curve_to(cr, 28.5, 21, 24, 27, 16, 29);
+    cairo_close_path(cr);
+    rgb(cr, 250, 250, 250);
+    cairo_fill(cr);
+    // Eyes with a glint.
+    for (double ex : {11.0, 21.0}) {
+        circle(cr, ex, 15.5, 2.4);
+        rgb(cr, 0, 0, 0);
+        cairo_fill(cr);
+        circle(cr, ex + 0.8, 14.7, 0.8);
+        rgb(cr, 255, 255, 255);
+        cairo_fill(cr);
+    }
+    // Beak.
+    cairo_move_to(cr, 12.5, 19);
+    cairo_curve_to(cr, 14.5, 18, 17.5, 18, 19.5, 19);
+    cairo_line_to(cr, 16, 25);
+    cairo_close_path(cr);
+    rgb(cr, 250, 150, 30);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    return save_keyed(s, "icon.png");
 }
 }  // namespace
 
@@ -49,14 +706,8 @@ int main(int argc, char **argv) {
         fprintf(stderr, "usage: make_images <folder>\n");
         return 2;
     }
-    std::string dir = argv[1];
-    bool ok = sheet(dir, "penguin-low2.png", 24, 64, 64, 0, 0, 0) &&
-              sheet(dir, "fish3.png", 24, 32, 32, 1, 0.6, 0) &&
-              sheet(dir, "seabird.png", 4, 48, 32, 1, 1, 1) &&
-              sheet(dir, "icon.png", 1, 32, 32, 0, 0, 0) &&
-              plain(dir, "ice2.png", 32, 32, 0.8, 0.9, 1) &&
-              plain(dir, "sea3.png", 64, 240, 0, 0.3, 0.6) &&
-              plain(dir, "sky2.png", 64, 240, 0.5, 0.7, 1) &&
-              sheet(dir, "title.png", 1, 320, 80, 1, 1, 1);
+    out_dir = argv[1];
+    bool ok = make_penguin() && make_fish() && make_seabird() && make_ice() && make_sky() &&
+              make_sea() && make_title() && make_icon();
     return ok ? 0 : 1;
 }

@@ -43,7 +43,9 @@ int circle_hits_ice(int x, int y, float radius) {
         int dx = abs(x - cell.x), dy = abs(y - cell.y);
         double d2 = pow(dx, 2.0) + pow(dy, 2.0);
         double r2 = pow(static_cast<double>(radius), 2.0);
-        if (d2<r2 &&static_cast<int32_t>(cell.placed_at)> 0) return 1;
+        // Stamps of 2^31 ms and more read as negative here and do not count.
+        const int32_t stamp = static_cast<int32_t>(cell.placed_at);
+        if (d2 < r2 && stamp > 0) return 1;
     }
     return 0;
 }
