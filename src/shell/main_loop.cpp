@@ -1,5 +1,6 @@
 #include <SDL_ttf.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -48,6 +49,10 @@ int start_up() {
     }
     atexit(TTF_Quit);
     atexit(SDL_Quit);
+    // SDL turns SIGINT and SIGTERM into quit events, which the game does not
+    // read; let them end the process as they would any other program.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
     SDL_EnableKeyRepeat(0, 30);
     if (init_graphics() == 1) return 1;
     if (init_audio() == 1) return 1;
