@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 
 #include "presentation/platform.h"
 #include "presentation/video.h"
@@ -24,6 +25,24 @@ int scripted_fallback = 1;
 
 Uint32 fake_ticks() { return fake_now; }
 void fake_delay(Uint32 ms) { fake_now += ms; }
+std::minstd_rand seeded_generator;
+int seeded_rand() {
+    rand_draws++;
+    return static_cast<int>(seeded_generator());
+}
+
+std::function<void()> pass_hook;
+void (*delay_under_hook)(Uint32) = nullptr;
+void hooked_delay(Uint32 ms) {
+    delay_under_hook(ms);
+    if (pass_hook) pass_hook();
+}
+
+Uint16 screen_pixel(SDL_Surface *surface, int x, int y) {
+    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(surface->pixels) +
+                                      y * surface->pitch)[x];
+}
+
 int scripted_rand() {
     rand_draws++;
     if (scripted_values.empty()) return scripted_fallback;
@@ -64,9 +83,72 @@ void use_scripted_rand(std::deque<int> values, int fallback) {
     random_hook = scripted_rand;
 }
 
+void use_seeded_rand(unsigned seed) {
+    seeded_generator.seed(seed);
+    rand_draws = 0;
+    random_hook = seeded_rand;
+}
+
+void use_pass_hook(std::function<void()> hook) {
+    if (clock_hooks.delay != hooked_delay) delay_under_hook = clock_hooks.delay;
+    pass_hook = std::move(hook);
+    clock_hooks.delay = hooked_delay;
+}
+
 void restore_platform() {
     clock_hooks = {[] { return SDL_GetTicks(); }, [](Uint32 ms) { SDL_Delay(ms); }};
     random_hook = rand;
+    pass_hook = nullptr;
+}
+
+Uint8 *held_keys() { return SDL_GetKeyState(nullptr); }
+
+void release_all_keys() {
+    int count = 0;
+    Uint8 *keys = SDL_GetKeyState(&count);
+    for (int k = 0; k < count; k++) keys[k] = 0;
+}
+
+int open_game_graphics() {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
+    if (TTF_Init() != 0) return 1;
+    if (chdir(BRINEHOP_RUN_DIR) != 0) return 1;
+    return init_graphics();
+}
+
+void close_game_graphics() {
+    if (font != nullptr) free_graphics();
+    font = nullptr;
+    sea_image = sky_image = penguin_image = fish_image = seabird_image = ice_image = title_image =
+        nullptr;
+    screen = nullptr;
+    TTF_Quit();
+    SDL_Quit();
+}
+
+int text_mismatches(const char *text, int left, int top) {
+    const SDL_Color white = {255, 255, 255, 0}, teal = {0, 128, 128, 0};
+    if (font == nullptr || screen == nullptr) return -1;
+    SDL_Surface *rendered = TTF_RenderText_Shaded(font, text, white, teal);
+    if (rendered == nullptr) return -1;
+    SDL_Surface *line = SDL_DisplayFormat(rendered);
+    SDL_FreeSurface(rendered);
+    if (line == nullptr) return -1;
+    int wrong = 0;
+    for (int y = 0; y < line->h; y++)
+        for (int x = 0; x < line->w; x++) {
+            const int sx = left + x, sy = top + y;
+            if (sx < 0 || sy < 0 || sx >= screen->w || sy >= screen->h) continue;
+            if (screen_pixel(line, x, y) != screen_pixel(screen, sx, sy)) wrong++;
+        }
+    SDL_FreeSurface(line);
+    return wrong;
+}
+
+int centred_text_mismatches(const char *text, int x, int y) {
+    int w = 0, h = 0;
+    if (font == nullptr || TTF_SizeText(font, text, &w, &h) != 0) return -1;
+    return text_mismatches(text, x - w / 2, y - h / 2);
 }
 
 std::string make_run_copy() {

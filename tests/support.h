@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <deque>
+#include <functional>
 #include <string>
 
 // Creates a software 16-bit (5-6-5) surface and makes it the game's screen.
@@ -22,8 +23,35 @@ void use_scripted_rand(std::deque<int> values, int fallback = 1);
 extern std::deque<int> scripted_values;
 extern long rand_draws;  // how many numbers the game has drawn since use_scripted_rand
 
+// The game's rand() answers from a fixed-seed generator of its own (0 .. 2^31 - 2),
+// the same sequence on every run; rand_draws counts the draws.
+void use_seeded_rand(unsigned seed);
+
+// Calls `hook` each time the game sleeps away what is left of a loop pass,
+// right after the sleep: between two frames of a level, two passes of the title
+// loop, of the prompt or of the high-score screen. Wraps the clock in use, so
+// choose the clock first. A pass that took 40 ms or more does not sleep and
+// calls no hook. The hook may throw to end the game's loops.
+void use_pass_hook(std::function<void()> hook);
+
 // Gives the real clock and rand() back to the game.
 void restore_platform();
+
+// SDL's array of held keys; the game reads it after SDL_PumpEvents.
+Uint8 *held_keys();
+void release_all_keys();
+
+// Opens the video (whatever driver SDL_VIDEODRIVER names) and the font engine,
+// makes the build's run-time folder the working directory and loads the
+// window, pictures and font as the game does. No audio. 0 on success.
+int open_game_graphics();
+void close_game_graphics();
+
+// How many pixels of the screen block at (left, top) differ from `text`
+// rendered white on teal as the game renders it; -1 when it cannot be rendered.
+int text_mismatches(const char *text, int left, int top);
+// The same for a text centred on (x, y), as draw_text_centered places it.
+int centred_text_mismatches(const char *text, int x, int y);
 
 // A scratch copy of the build's run-time folder (data/ and font.ttf).
 std::string make_run_copy();
