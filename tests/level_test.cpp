@@ -50,6 +50,7 @@ class LevelPlay : public ::testing::Test {
             if (frames > frame_limit) throw std::runtime_error("the level never ended");
             after_frame(frames);
         });
+        use_tick_guard(20000);
         EXPECT_EQ(1, run_level());
         return frames + 1;
     }

@@ -7,9 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <stdexcept>
 
+#include "audio/audio.h"
 #include "presentation/platform.h"
 #include "presentation/video.h"
+#include "world/fish.h"
 
 namespace {
 // No window and no sound card: every test runs on SDL's dummy drivers unless
@@ -33,9 +36,18 @@ int seeded_rand() {
 
 std::function<void()> pass_hook;
 void (*delay_under_hook)(Uint32) = nullptr;
+long ticks_since_hook = 0, tick_limit = 0;
 void hooked_delay(Uint32 ms) {
     delay_under_hook(ms);
+    ticks_since_hook = 0;
     if (pass_hook) pass_hook();
+}
+
+Uint32 (*ticks_under_guard)() = nullptr;
+Uint32 guarded_ticks() {
+    if (++ticks_since_hook > tick_limit)
+        throw std::runtime_error("the game's clock was read over and over without a pass sleeping");
+    return ticks_under_guard();
 }
 
 Uint16 screen_pixel(SDL_Surface *surface, int x, int y) {
@@ -95,6 +107,13 @@ void use_pass_hook(std::function<void()> hook) {
     clock_hooks.delay = hooked_delay;
 }
 
+void use_tick_guard(long limit) {
+    if (clock_hooks.ticks != guarded_ticks) ticks_under_guard = clock_hooks.ticks;
+    tick_limit = limit;
+    ticks_since_hook = 0;
+    clock_hooks.ticks = guarded_ticks;
+}
+
 void restore_platform() {
     clock_hooks = {[] { return SDL_GetTicks(); }, [](Uint32 ms) { SDL_Delay(ms); }};
     random_hook = rand;
@@ -124,6 +143,25 @@ void close_game_graphics() {
     screen = nullptr;
     TTF_Quit();
     SDL_Quit();
+}
+
+void forget_game_graphics() {
+    font = nullptr;
+    sea_image = sky_image = penguin_image = fish_image = seabird_image = ice_image = title_image =
+        nullptr;
+}
+
+bool hud_showing() {
+    const Uint32 teal = SDL_MapRGB(screen->format, 0, 128, 128);
+    return screen_pixel(screen, screen->w - 2, 2) == teal;
+}
+
+PassKind PassWatch::classify() {
+    const bool drew = rand_draws != draws_seen;
+    draws_seen = rand_draws;
+    if (!drew) return PassKind::other;
+    if (hud_showing() && fish_count > 0 && current_track == 0) return PassKind::level_frame;
+    return PassKind::first_after_level;
 }
 
 int text_mismatches(const char *text, int left, int top) {

@@ -33,6 +33,10 @@ void use_seeded_rand(unsigned seed);
 // choose the clock first. A pass that took 40 ms or more does not sleep and
 // calls no hook. The hook may throw to end the game's loops.
 void use_pass_hook(std::function<void()> hook);
+// Throws from the game's clock once it has been read `limit` times without a
+// pass hook in between: a loop that stops sleeping ends the test instead of
+// spinning. Wraps the clock in use; call after use_pass_hook.
+void use_tick_guard(long limit);
 
 // Gives the real clock and rand() back to the game.
 void restore_platform();
@@ -46,6 +50,25 @@ void release_all_keys();
 // window, pictures and font as the game does. No audio. 0 on success.
 int open_game_graphics();
 void close_game_graphics();
+// After the game has freed its pictures and font itself (quitting from the title).
+void forget_game_graphics();
+
+// 1 when the screen shows the HUD's teal strip at its top right corner: a level
+// frame, or a prompt drawn over the last one; not the title or high-score screen.
+bool hud_showing();
+
+// What the pass that has just slept belonged to, told at a pass hook from what
+// the game leaves behind. A level frame draws random numbers, shows the HUD,
+// has fish left and the music on. The first hook after a level comes after the
+// first prompt pass (fish all eaten, or the music stopped) or after the first
+// title pass (no HUD); a level's last frame and the rest of its main-loop pass
+// take more than 40 ms and sleep not. Everything else (title, prompt after its
+// first pass, high-score screen) draws no random numbers.
+enum class PassKind { level_frame, first_after_level, other };
+struct PassWatch {
+    long draws_seen = 0;
+    PassKind classify();
+};
 
 // How many pixels of the screen block at (left, top) differ from `text`
 // rendered white on teal as the game renders it; -1 when it cannot be rendered.

@@ -1,0 +1,419 @@
+// The main loop in-process: title screen, levels, prompts and the high-score
+// screen, driven through SDL's key array between passes on a clock that the
+// test moves. No mixer is open: the music calls do nothing audible, and the
+// current track tells whether the music was stopped.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "audio/audio.h"
+#include "presentation/platform.h"
+#include "presentation/video.h"
+#include "shell/shell.h"
+#include "support.h"
+#include "world/fish.h"
+#include "world/penguin.h"
+
+namespace {
+// Where the main loop is when a pass hook runs.
+struct Moment {
+    PassKind kind;
+    int level;  // levels started so far
+    int frame;  // frame of the current level (level frames only)
+};
+
+Uint16 pixel_at(int x, int y) {
+    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(screen->pixels) + y * screen->pitch)[x];
+}
+
+class MainLoop : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(0, open_game_graphics()) << SDL_GetError();
+        release_all_keys();
+        use_fake_clock(100000);
+        use_seeded_rand(7);
+        level_outcome = lost;
+        next_level_fish = 2;
+        fish_eaten = 0;
+        current_track = -1;
+        teal = static_cast<Uint16>(SDL_MapRGB(screen->format, 0, 128, 128));
+    }
+    void TearDown() override {
+        release_all_keys();
+        restore_platform();
+        close_game_graphics();
+    }
+
+    // Runs the main loop until it returns; script runs at every pass hook.
+    int run(const std::function<void(const Moment &)> &script, int pass_limit = 20000) {
+        PassWatch watch;
+        Moment now{PassKind::other, 0, 0};
+        int passes = 0;
+        use_pass_hook([&] {
+            if (++passes > pass_limit) throw std::runtime_error("the main loop ran away");
+            now.kind = watch.classify();
+            if (now.kind == PassKind::level_frame) {
+                if (now.frame == 0) now.level++;
+                now.frame++;
+            } else {
+                now.frame = 0;
+            }
+            moments.push_back(now);
+            script(now);
+        });
+        use_tick_guard(20000);
+        const int status = main_loop();
+        if (status == 0) forget_game_graphics();  // freed on the way out
+        return status;
+    }
+
+    static void press(SDLKey key) { held_keys()[key] = 1; }
+    static void release(SDLKey key) { held_keys()[key] = 0; }
+    // The fish in the last live slot goes where the penguin is: the next frame eats it.
+    static void feed_one() {
+        if (fish_count > 0) {
+            fish[fish_count - 1].x = penguin.x;
+            fish[fish_count - 1].y = penguin.y;
+        }
+    }
+    // The next frame finds the level's 30 seconds over.
+    static void run_out_of_time() { fake_now = level_start_ticks + 30001; }
+    bool prompt_shows(const char *text) { return centred_text_mismatches(text, 320, 240) == 0; }
+    // The high-score panel reaches above the title panel; the title leaves sky there.
+    bool score_panel_shows() { return pixel_at(320, 100) == teal; }
+
+    std::vector<Moment> moments;
+    Uint16 teal = 0;
+};
+
+bool is_title(const Moment &m) { return m.kind != PassKind::level_frame && !hud_showing(); }
+}  // namespace
+
+class TitleQuit : public MainLoop, public ::testing::WithParamInterface<SDLKey> {};
+
+TEST_P(TitleQuit, EndsTheLoopWithStatusZero) {
+    int status = run([&](const Moment &m) {
+        EXPECT_TRUE(is_title(m));
+        EXPECT_EQ(0, current_track);  // the title plays the music
+        if (moments.size() == 3) press(GetParam());
+    });
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(4u, moments.size());  // the pass that read the key sleeps too
+    EXPECT_EQ(0, rand_draws);       // no level was played
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, TitleQuit, ::testing::Values(SDLK_q, SDLK_ESCAPE),
+                         [](const ::testing::TestParamInfo<SDLKey> &info) {
+                             return std::string(SDL_GetKeyName(info.param));
+                         });
+
+TEST_F(MainLoop, ScoreCarriesIntoTheNextLevelAndANewGameAfterALoss) {
+    int after_levels = 0;
+    int status = run([&](const Moment &m) {
+        if (m.kind == PassKind::first_after_level) {
+            after_levels++;
+            if (after_levels == 1) {
+                EXPECT_EQ(next_level, level_outcome);
+                EXPECT_EQ(2, fish_eaten);
+                EXPECT_EQ(0, current_track);  // the music goes on through the prompt
+                EXPECT_TRUE(prompt_shows("Continue to next level? (y/n)"));
+                press(SDLK_y);
+            } else if (after_levels == 2) {
+                EXPECT_EQ(lost, level_outcome);
+                EXPECT_EQ(0, fish_eaten);  // reset by the first prompt pass
+                EXPECT_EQ(-1, current_track);
+                EXPECT_TRUE(prompt_shows("You lost!  Play again? (y/n)"));
+                press(SDLK_y);
+            } else {
+                // 'q' held from the level: no prompt, the title screen, which ends the game.
+                EXPECT_EQ(quit, level_outcome);
+                EXPECT_FALSE(hud_showing());
+                EXPECT_EQ(0, fish_eaten);
+            }
+            return;
+        }
+        if (m.kind == PassKind::other) {
+            if (m.level == 0) press(SDLK_RETURN);
+            return;
+        }
+        release(SDLK_RETURN);
+        release(SDLK_y);
+        if (m.level == 1) {
+            if (m.frame == 1) {
+                EXPECT_EQ(2, fish_count);
+                EXPECT_EQ(0, fish_eaten);
+            }
+            feed_one();
+        } else if (m.level == 2 && m.frame == 1) {
+            EXPECT_EQ(4, fish_count);
+            EXPECT_EQ(6, next_level_fish);
+            EXPECT_EQ(2, fish_eaten);
+            feed_one();
+        } else if (m.level == 2 && m.frame == 2) {
+            EXPECT_EQ(3, fish_eaten);
+            run_out_of_time();
+        } else if (m.level == 3 && m.frame == 1) {
+            EXPECT_EQ(2, fish_count);  // level 1 again
+            EXPECT_EQ(4, next_level_fish);
+            EXPECT_EQ(0, fish_eaten);
+            press(SDLK_q);
+        }
+    });
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(3, after_levels);
+    EXPECT_EQ(PassKind::first_after_level, moments.back().kind);
+}
+
+TEST_F(MainLoop, NoAtTheContinuePromptThenReturnGoesOnWithTheSameGame) {
+    bool title_seen_after_level = false;
+    int status = run([&](const Moment &m) {
+        if (m.level >= 1) {
+            EXPECT_EQ(0, current_track) << "the music was stopped";
+        }
+        if (m.kind == PassKind::first_after_level) {
+            if (m.level == 1) press(SDLK_n);
+            return;
+        }
+        if (m.kind == PassKind::other) {
+            if (m.level == 0) press(SDLK_RETURN);
+            if (m.level == 1 && is_title(m)) {
+                title_seen_after_level = true;
+                EXPECT_EQ(next_level, level_outcome);
+                EXPECT_EQ(2, fish_eaten);
+                release(SDLK_n);
+                press(SDLK_RETURN);
+            }
+            return;
+        }
+        release(SDLK_RETURN);
+        if (m.level == 1) feed_one();
+        if (m.level == 2) {
+            EXPECT_EQ(4, fish_count);
+            EXPECT_EQ(6, next_level_fish);
+            EXPECT_EQ(2, fish_eaten);
+            press(SDLK_q);
+        }
+    });
+    EXPECT_EQ(0, status);
+    EXPECT_TRUE(title_seen_after_level);
+    EXPECT_EQ(2, moments.back().level);
+}
+
+// The prompt that follows each way a level can end, over the level's last frame.
+struct Ending {
+    const char *name;
+    int counter;  // next_level_fish as the game begins
+    LevelOutcome outcome;
+    const char *prompt;
+    bool score_kept;
+};
+
+class Prompt : public MainLoop, public ::testing::WithParamInterface<Ending> {};
+
+TEST_P(Prompt, MatchesTheOutcomeAndStaysUntilAnswered) {
+    const Ending p = GetParam();
+    next_level_fish = p.counter;
+    level_outcome = p.counter == 2 ? lost : next_level;
+    int prompt_passes = 0;
+    bool back_at_title = false;
+    int status = run([&](const Moment &m) {
+        if (m.kind == PassKind::level_frame) {
+            release(SDLK_RETURN);
+            if (p.outcome == lost && m.frame == 3) run_out_of_time();
+            if (p.outcome != lost || m.frame == 1) feed_one();
+            return;
+        }
+        if (m.level == 0) {
+            press(SDLK_RETURN);
+            return;
+        }
+        if (back_at_title) {
+            press(SDLK_q);
+            return;
+        }
+        if (m.kind == PassKind::other && !hud_showing()) {
+            back_at_title = true;
+            return;
+        }
+        // A prompt pass: drawn over the level's last frame, the HUD still showing.
+        prompt_passes++;
+        EXPECT_EQ(p.outcome, level_outcome);
+        EXPECT_TRUE(hud_showing());
+        EXPECT_TRUE(prompt_shows(p.prompt));
+        EXPECT_EQ(p.score_kept ? 2 : 0, fish_eaten);
+        EXPECT_EQ(p.score_kept ? 0 : -1, current_track);
+        if (prompt_passes == 4) press(SDLK_n);
+    });
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(5, prompt_passes);  // the pass that read 'n' sleeps too
+    EXPECT_TRUE(back_at_title);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, Prompt,
+    ::testing::Values(Ending{"next_level", 2, next_level, "Continue to next level? (y/n)", true},
+                      Ending{"lost", 2, lost, "You lost!  Play again? (y/n)", false},
+                      Ending{"won", 20, won, "You won!  Play again? (y/n)", false}),
+    [](const ::testing::TestParamInfo<Ending> &info) { return std::string(info.param.name); });
+
+// Keys held together or held on from one screen into the next.
+struct Answer {
+    const char *name;
+    std::vector<SDLKey> keys;
+    bool plays;  // another level follows; else the title screen
+};
+
+class PromptAnswer : public MainLoop, public ::testing::WithParamInterface<Answer> {};
+
+TEST_P(PromptAnswer, LeadsToALevelOrTheTitle) {
+    const Answer p = GetParam();
+    int answered_at = -1;
+    std::vector<PassKind> after;
+    bool title_after = false;
+    int status = run([&](const Moment &m) {
+        if (answered_at >= 0 && after.size() < 2) {
+            // The pass that read the answer, then what it led to.
+            if (after.empty()) {
+                for (SDLKey key : p.keys) release(key);
+            } else if (m.kind != PassKind::level_frame) {
+                title_after = !hud_showing();
+            }
+            after.push_back(m.kind);
+            if (after.size() == 2) press(SDLK_q);  // leave whatever screen it is
+            return;
+        }
+        if (m.kind == PassKind::first_after_level && answered_at < 0) {
+            EXPECT_TRUE(prompt_shows("You lost!  Play again? (y/n)"));
+            for (SDLKey key : p.keys) press(key);
+            answered_at = static_cast<int>(moments.size());
+            return;
+        }
+        if (m.level == 0) press(SDLK_RETURN);
+        if (m.kind == PassKind::level_frame) {
+            release(SDLK_RETURN);
+            if (m.frame == 1) run_out_of_time();
+        }
+        if (m.level == 2) press(SDLK_q);
+    });
+    EXPECT_EQ(0, status);
+    ASSERT_EQ(2u, after.size());
+    EXPECT_EQ(PassKind::other, after[0]);
+    if (p.plays) {
+        EXPECT_EQ(PassKind::level_frame, after[1]);
+    } else {
+        EXPECT_TRUE(title_after);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, PromptAnswer,
+    ::testing::Values(Answer{"y", {SDLK_y}, true}, Answer{"n", {SDLK_n}, false},
+                      Answer{"q", {SDLK_q}, false}, Answer{"escape", {SDLK_ESCAPE}, false},
+                      Answer{"y_and_n", {SDLK_y, SDLK_n}, false},
+                      Answer{"y_and_q", {SDLK_y, SDLK_q}, false},
+                      Answer{"y_and_space", {SDLK_y, SDLK_SPACE}, true}),
+    [](const ::testing::TestParamInfo<Answer> &info) { return std::string(info.param.name); });
+
+TEST_F(MainLoop, ReturnAndHTogetherStartALevel) {
+    int status = run([&](const Moment &m) {
+        if (moments.size() == 1) {
+            press(SDLK_RETURN);
+            press(SDLK_h);
+        } else if (moments.size() == 2) {
+            // The title pass that read both keys: no high-score panel drawn.
+            EXPECT_EQ(PassKind::other, m.kind);
+            EXPECT_FALSE(score_panel_shows());
+            release_all_keys();
+        } else if (moments.size() == 3) {
+            EXPECT_EQ(PassKind::level_frame, m.kind);
+            press(SDLK_q);
+        }
+    });
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(4u, moments.size());
+}
+
+// 'h' opens the high-score screen; the key that leaves it acts on the title too.
+class LeavingScores : public MainLoop, public ::testing::WithParamInterface<SDLKey> {};
+
+TEST_P(LeavingScores, KeyStillHeldActsOnTheTitle) {
+    const SDLKey key = GetParam();
+    int score_passes = 0;
+    int status = run([&](const Moment &m) {
+        if (moments.size() == 1) {
+            press(SDLK_h);
+        } else if (moments.size() <= 4) {
+            // h held: the high-score screen, pass after pass.
+            EXPECT_EQ(PassKind::other, m.kind);
+            EXPECT_TRUE(score_panel_shows());
+            score_passes++;
+            if (moments.size() == 4) {
+                release(SDLK_h);
+                press(key);
+            }
+        } else if (moments.size() == 5) {
+            // The title pass that read the key still held.
+            EXPECT_EQ(PassKind::other, m.kind);
+        } else if (moments.size() == 6) {
+            EXPECT_EQ(SDLK_RETURN, key);
+            EXPECT_EQ(PassKind::level_frame, m.kind);
+            release_all_keys();
+            press(SDLK_q);
+        }
+    });
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(3, score_passes);
+    EXPECT_EQ(key == SDLK_RETURN ? 7u : 5u, moments.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LeavingScores, ::testing::Values(SDLK_RETURN, SDLK_q, SDLK_ESCAPE),
+                         [](const ::testing::TestParamInfo<SDLKey> &info) {
+                             return std::string(SDL_GetKeyName(info.param));
+                         });
+
+TEST_F(MainLoop, QuitWithYesHeldOnTheTitleKeepsTheGameGoing) {
+    int status = run([&](const Moment &m) {
+        EXPECT_TRUE(is_title(m));
+        if (moments.size() == 1) {
+            press(SDLK_q);
+            press(SDLK_y);
+        }
+        if (moments.size() == 4) release(SDLK_y);  // the same pass then ends the game
+    });
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(4u, moments.size());
+    EXPECT_EQ(0, rand_draws);
+}
+
+TEST_F(MainLoop, EveryPassIsFilledOutToFortyMilliseconds) {
+    // Title passes, high-score passes and prompt passes, counted on the fake clock:
+    // between two hooks of quick passes exactly 40 ms go by.
+    std::vector<Uint32> stamps, screen_stamps;
+    int status = run([&](const Moment &m) {
+        stamps.push_back(fake_now);
+        const size_t n = moments.size();
+        if (n <= 6) screen_stamps.push_back(fake_now);  // title, then high-score passes
+        if (n == 3) press(SDLK_h);
+        if (n == 6) {
+            release(SDLK_h);
+            press(SDLK_RETURN);
+        }
+        if (m.kind == PassKind::level_frame) {
+            release(SDLK_RETURN);
+            if (m.frame == 2) run_out_of_time();
+        }
+        if (m.kind == PassKind::first_after_level) stamps.clear();
+        if (stamps.size() == 4 && m.level == 1) press(SDLK_n);
+        if (m.level == 1 && is_title(m)) press(SDLK_q);
+    });
+    EXPECT_EQ(0, status);
+    ASSERT_GE(stamps.size(), 5u);
+    for (size_t i = 1; i < 4; i++) EXPECT_EQ(40u, stamps[i] - stamps[i - 1]) << "prompt pass " << i;
+    ASSERT_EQ(6u, screen_stamps.size());
+    for (size_t i = 1; i < 6; i++)
+        EXPECT_EQ(40u, screen_stamps[i] - screen_stamps[i - 1]) << "title or score pass " << i;
+}
