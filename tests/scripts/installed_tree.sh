@@ -43,7 +43,7 @@ manual="$prefix/share/man/man6/brinehop.6"
 warnings=$(groff -man -ww -z "$manual" 2>&1) || fail "groff cannot format the manual"
 [ -z "$warnings" ] || fail "manual page warnings: $warnings"
 text=$(man -l "$manual" 2>/dev/null)
-for key in RETURN ESC SPACE 'arrow keys'; do
+for key in RETURN ESC SPACE LEFT RIGHT UP DOWN; do
   grep -q "$key" <<<"$text" || fail "the manual does not mention $key"
 done
 
