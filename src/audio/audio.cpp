@@ -30,8 +30,10 @@ bool wav_is_whole(SDL_RWops *stream) {
     return whole;
 }
 
-// The tracker loader plays a module whose last patterns or samples are cut
-// short; a whole module holds every part that its header points to.
+// The tracker loader plays an Impulse Tracker module whose last patterns or
+// samples are cut short; a whole module holds every part that its header
+// points to. Files of other kinds are left to the mixer to judge, except one
+// too short to name its kind, which the mixer would refuse without closing.
 bool module_is_whole(const char *path) {
     std::vector<Uint8> bytes;
     SDL_RWops *file = SDL_RWFromFile(path, "rb");
@@ -53,7 +55,8 @@ bool module_is_whole(const char *path) {
         for (int i = width - 1; i >= 0; i--) value = value << 8 | bytes[at + i];
         return value;
     };
-    if (size < 4 || memcmp(bytes.data(), "IMPM", 4) != 0) return false;
+    if (size < 4) return false;
+    if (memcmp(bytes.data(), "IMPM", 4) != 0) return true;
     const Uint64 orders = number(0x20, 2), instruments = number(0x22, 2);
     const Uint64 samples = number(0x24, 2), patterns = number(0x26, 2);
     const Uint64 pointers = 0xC0 + orders;  // offsets of instruments, samples, patterns
