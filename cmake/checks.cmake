@@ -1,3 +1,5 @@
+# Checks beyond the unit tests.
+#
 # In the sanitizer build the game, its tests and the benchmark are checked;
 # the generators that draw and synthesise the data files are build tools and
 # run unchecked (fontconfig, under cairo's text, keeps caches for the life of
@@ -16,3 +18,9 @@ if(BRINEHOP_SANITIZE)
     endif()
   endforeach()
 endif()
+
+# The game played by a short script on the dummy drivers, for valgrind's
+# memcheck (run-tests.sh): title, one level, quit.
+add_executable(scripted_session tests/memcheck/scripted_session.cpp)
+target_link_libraries(scripted_session PRIVATE brinehop_core)
+add_dependencies(scripted_session game_data)
