@@ -206,7 +206,7 @@ Signal make_gulp() {
         double low_pitch = 130 + 200 * exp(-t / 0.03);
         phase_low += low_pitch / wav_rate;
         double low = sin(2 * pi * phase_low) * smoothstep(0.0, 0.006, t) * exp(-t / 0.035);
-        low += 0.15 * noise.next() * exp(-t / 0.01);
+        low += 0.15 * noise.next() * smoothstep(0.0, 0.004, t) * exp(-t / 0.01);
         // "unk": a bubble from 170 Hz rising to about 700 Hz.
         double b = t - 0.075;
         double bubble = 0;
@@ -219,7 +219,7 @@ Signal make_gulp() {
         }
         out[i] = body.run(0.9 * low + bubble);
     }
-    finish(out, 0.85, 0.003, 0.04);
+    finish(out, 0.85, 0.004, 0.04);
     return out;
 }
 
@@ -259,7 +259,7 @@ Signal make_splash() {
             out[i] += loudness * sin(2 * pi * phase) * smoothstep(0.0, 0.002, b) * exp(-b / 0.012);
         }
     }
-    finish(out, 0.85, 0.003, 0.08);
+    finish(out, 0.85, 0.004, 0.08);
     return out;
 }
 
