@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "audio/audio.h"
 #include "presentation/backdrop.h"
 #include "presentation/platform.h"
 #include "presentation/video.h"
 #include "shell/shell.h"
+#include "world/fish.h"
 
 LevelOutcome level_outcome = lost;
 uint32_t level_start_ticks = 0;
@@ -35,6 +37,7 @@ int game_main() {
     atexit(SDL_Quit);
     SDL_EnableKeyRepeat(0, 30);
     if (init_graphics() == 1) return 1;
+    if (init_audio() == 1) return 1;
 
     int started = 0;
     int quit_requested = 0;
@@ -42,6 +45,10 @@ int game_main() {
     int show_scores = 0;
     for (;;) {
         Uint32 pass_start = game_ticks();
+        if (level_outcome != next_level) {
+            fish_eaten = 0;
+            stop_music();
+        }
         if (started == 0) {
             draw_sea();
             draw_sky();
@@ -54,6 +61,7 @@ int game_main() {
             SDL_Flip(screen);
             quit_requested = 0;
             level_done = 0;
+            play_music(0);
             Uint8 *keys = read_keys();
             if (held(keys, SDLK_RETURN)) {
                 started = 1;
@@ -76,6 +84,7 @@ int game_main() {
             quit_requested = 0;
         }
         if (quit_requested != 0) {
+            shutdown_audio();
             free_graphics();
             return 0;
         }
