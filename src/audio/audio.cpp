@@ -9,11 +9,11 @@
 #include "shell/shell.h"
 
 int current_track = -1;
+int effect_channels[3] = {-1, -1, -1};
 
 namespace {
 const char *const effect_files[3] = {"sounds/burp.wav", "sounds/gulp.wav", "sounds/splash.wav"};
 Mix_Chunk *effect_chunks[3] = {nullptr, nullptr, nullptr};
-int effect_channels[3] = {-1, -1, -1};
 
 const char *const track_files[1] = {"sounds/music.it"};
 Mix_Music *music_tracks[1] = {nullptr};
