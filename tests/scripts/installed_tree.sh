@@ -61,6 +61,15 @@ done
 [ -n "$window" ] || { cat "$work/game.log" >&2; fail "the launcher did not open the game's window"; }
 sleep 1
 press q
-status=$(wait_game 5)
+# Waited for here, not in a subshell: only the shell that started the game can
+# collect its exit status.
+for _ in $(seq 50); do
+  kill -0 "$game_pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$game_pid" 2>/dev/null && fail "the game did not end after 'q'"
+status=0
+wait "$game_pid" || status=$?
+game_pid=
 [ "$status" = 0 ] || { cat "$work/game.log" >&2; fail "'q' should end the game with status 0, got $status"; }
 echo "installed tree: ok"
