@@ -42,7 +42,7 @@ appstreamcli validate --no-net "$prefix/share/metainfo/$app.metainfo.xml" ||
 manual="$prefix/share/man/man6/brinehop.6"
 warnings=$(groff -man -ww -z "$manual" 2>&1) || fail "groff cannot format the manual"
 [ -z "$warnings" ] || fail "manual page warnings: $warnings"
-text=$(man -l "$manual" 2>/dev/null)
+text=$(groff -man -Tutf8 "$manual" 2>/dev/null)
 for key in RETURN ESC SPACE LEFT RIGHT UP DOWN; do
   grep -q "$key" <<<"$text" || fail "the manual does not mention $key"
 done
