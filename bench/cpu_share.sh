@@ -22,7 +22,8 @@ build build -DBRINEHOP_PACING=ON -DBRINEHOP_SANITIZE=OFF
 build build-nopacing -DBRINEHOP_PACING=OFF -DBRINEHOP_SANITIZE=OFF
 
 . tests/scripts/lib/window.bash
-trap 'stop_display' EXIT
+work=$(mktemp -d)
+trap 'stop_display; rm -rf "$work"' EXIT
 start_display
 
 cpu_ticks() {  # user + system time of a process, in clock ticks
@@ -52,8 +53,8 @@ play() {
 }
 
 measure() {  # build-dir; prints the share of one core in per cent
-  exe=$PWD/$1/run/brinehop run_dir=$PWD/$1/run
-  start_game
+  exe=$PWD/$1/run/brinehop run_dir=$PWD/$1/run game_log=$work/$1.log
+  start_game || { cat "$game_log" >&2; exit 1; }
   sleep 1
   press Return 0.2
   sleep 0.5
@@ -70,8 +71,8 @@ measure() {  # build-dir; prints the share of one core in per cent
     'BEGIN { printf "%.1f\n", 100 * d / hz / (t1 - t0) }'
 }
 
-paced=$(measure build)
-unpaced=$(measure build-nopacing)
+paced=$(measure build) || exit 1
+unpaced=$(measure build-nopacing) || exit 1
 echo "CPU model:   $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores"
 echo "play time:   ${seconds} s of scripted level play in each build"
 echo "pacing on:   ${paced} % of one core"
