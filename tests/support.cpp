@@ -200,10 +200,11 @@ std::string make_run_copy() {
 
 void remove_tree(const std::string &dir) { std::filesystem::remove_all(dir); }
 
-GameRun run_game(const std::string &dir, int timeout_s) {
-    std::string command = "cd '" + dir +
-                          "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL " +
-                          std::to_string(timeout_s) + " '" + BRINEHOP_EXE + "' 2>/dev/null";
+GameRun run_game(const std::string &dir, int timeout_s, const std::string &env) {
+    // A game that does not end by itself within the time is killed.
+    std::string command = "cd '" + dir + "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy " + env +
+                          " timeout -s KILL " + std::to_string(timeout_s) + " '" + BRINEHOP_EXE +
+                          "' 2>/dev/null";
     GameRun run{-1, ""};
     FILE *pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
@@ -211,7 +212,8 @@ GameRun run_game(const std::string &dir, int timeout_s) {
     size_t got;
     while ((got = fread(chunk, 1, sizeof chunk, pipe)) > 0) run.output.append(chunk, got);
     int status = pclose(pipe);
-    if (WIFEXITED(status) && WEXITSTATUS(status) != 124 && WEXITSTATUS(status) != 137)
-        run.status = WEXITSTATUS(status);
+    bool timed_out =
+        WIFEXITED(status) && (WEXITSTATUS(status) == 124 || WEXITSTATUS(status) == 137);
+    if (WIFEXITED(status) && !timed_out) run.status = WEXITSTATUS(status);
     return run;
 }

@@ -86,4 +86,6 @@ struct GameRun {
 };
 // Runs the built game with `dir` as working directory, dummy video and audio,
 // and gives up after timeout_s seconds (the run then reports status -1).
-GameRun run_game(const std::string &dir, int timeout_s = 20);
+// `env` adds VAR=value words to the game's environment after the dummy
+// drivers, so it can override them (e.g. "SDL_AUDIODRIVER=disk").
+GameRun run_game(const std::string &dir, int timeout_s = 20, const std::string &env = "");

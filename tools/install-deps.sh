@@ -8,7 +8,7 @@ packages=(
   libsdl1.2-compat-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev
   fonts-dejavu-core libcairo2-dev libgtest-dev
   xvfb xauth xdotool imagemagick
-  sox openmpt123 desktop-file-utils appstream valgrind
+  sox openmpt123 desktop-file-utils appstream valgrind groff-base
 )
 
 missing=()

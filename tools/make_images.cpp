@@ -664,9 +664,8 @@ bool make_title() {
 
 // ---------------------------------------------------------------- icon
 
-bool make_icon() {
-    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
-    cairo_t *cr = cairo_create(s);
+// The penguin's face, drawn on a 32 x 32 canvas (scale cr for other sizes).
+void draw_icon_art(cairo_t *cr) {
     // Black head.
     circle(cr, 16, 16, 14.5);
     rgb(cr, 26, 28, 38);
@@ -696,14 +695,39 @@ bool make_icon() {
     cairo_close_path(cr);
     rgb(cr, 250, 150, 30);
     cairo_fill(cr);
+}
+
+bool make_icon() {
+    cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
+    cairo_t *cr = cairo_create(s);
+    draw_icon_art(cr);
     cairo_destroy(cr);
     return save_keyed(s, "icon.png");
+}
+
+// The same face for the desktop's icon theme, with a real alpha channel
+// instead of the key colour: icon-32.png, icon-48.png, ... in `folder`.
+bool make_desktop_icons(const std::string &folder) {
+    out_dir = folder;
+    for (int size : {32, 48, 64, 128, 256}) {
+        cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
+        cairo_t *cr = cairo_create(s);
+        cairo_scale(cr, size / 32.0, size / 32.0);
+        draw_icon_art(cr);
+        cairo_destroy(cr);
+        if (!save(s, ("icon-" + std::to_string(size) + ".png").c_str())) return false;
+    }
+    return true;
 }
 }  // namespace
 
 int main(int argc, char **argv) {
+    if (argc == 3 && std::string(argv[1]) == "--desktop-icons")
+        return make_desktop_icons(argv[2]) ? 0 : 1;
     if (argc != 2) {
-        fprintf(stderr, "usage: make_images <folder>\n");
+        fprintf(stderr,
+                "usage: make_images <folder>\n"
+                "       make_images --desktop-icons <folder>\n");
         return 2;
     }
     out_dir = argv[1];

@@ -2,7 +2,8 @@
 // The three sound effects, each on its own mixer channel, and the music.
 enum SoundEffect { burp = 0, gulp = 1, splash = 2 };
 
-extern int current_track;  // -1 when no music has been started since the last stop
+extern int current_track;       // -1 when no music has been started since the last stop
+extern int effect_channels[3];  // per effect, the channel it last started on; -1 for none
 
 int init_audio();
 void play_sound(SoundEffect effect);

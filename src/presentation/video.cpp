@@ -3,6 +3,7 @@
 #include <SDL_image.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "shell/shell.h"
 
@@ -24,11 +25,48 @@ void set_key(SDL_Surface *image, Uint32 flags) {
     SDL_SetColorKey(image, flags, SDL_MapRGB(image->format, key_r, key_g, key_b));
 }
 
+// The image loader shows a PNG that lost its end marker as if nothing were
+// missing; a whole file ends with the IEND chunk.
+bool png_is_whole(const char *path) {
+    static const Uint8 iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    SDL_RWops *file = SDL_RWFromFile(path, "rb");
+    if (file == nullptr) return false;
+    Uint8 tail[12];
+    const bool whole = SDL_RWseek(file, -12, RW_SEEK_END) >= 0 &&
+                       SDL_RWread(file, tail, sizeof tail, 1) == 1 &&
+                       memcmp(tail, iend, sizeof tail) == 0;
+    SDL_RWclose(file);
+    return whole;
+}
+
+SDL_Surface *load_png(const char *path) { return png_is_whole(path) ? IMG_Load(path) : nullptr; }
+
+// The font engine opens a TrueType file whose last tables are cut off; a
+// whole file holds every table its directory lists.
+bool font_is_whole(const char *path) {
+    SDL_RWops *file = SDL_RWFromFile(path, "rb");
+    if (file == nullptr) return false;
+    const Sint64 size = SDL_RWseek(file, 0, RW_SEEK_END);
+    SDL_RWseek(file, 4, RW_SEEK_SET);
+    const int tables = SDL_ReadBE16(file);
+    bool whole = size >= 12 + 16 * tables;
+    SDL_RWseek(file, 12, RW_SEEK_SET);
+    for (int i = 0; whole && i < tables; i++) {
+        SDL_ReadBE32(file);  // tag
+        SDL_ReadBE32(file);  // checksum
+        const Sint64 offset = SDL_ReadBE32(file);
+        const Sint64 length = SDL_ReadBE32(file);
+        whole = offset + length <= size;
+    }
+    SDL_RWclose(file);
+    return whole;
+}
+
 // Loads a picture and converts it to the display format, optionally keyed.
 // Prints load_message or convert_message and answers null on failure.
 SDL_Surface *load_picture(const char *name, bool keyed, const char *load_message,
                           const char *convert_message) {
-    SDL_Surface *loaded = IMG_Load(data_path(name));
+    SDL_Surface *loaded = load_png(data_path(name));
     if (loaded == nullptr) {
         printf("%s", load_message);
         return nullptr;
@@ -52,7 +90,7 @@ int init_graphics() {
     }
     SDL_WM_SetCaption("Brinehop", "Brinehop");
 
-    SDL_Surface *icon = IMG_Load(data_path("images/icon.png"));
+    SDL_Surface *icon = load_png(data_path("images/icon.png"));
     if (icon == nullptr) {
         printf("Unable to load icon bitmap.\n");
         return 1;
@@ -96,7 +134,7 @@ int init_graphics() {
         if (*picture.handle == nullptr) return 1;
     }
 
-    font = TTF_OpenFont("font.ttf", 22);
+    font = font_is_whole("font.ttf") ? TTF_OpenFont("font.ttf", 22) : nullptr;
     if (font == nullptr) {
         printf("Unable to load font.\n");
         return 1;

@@ -32,6 +32,6 @@ corner=($(pixel "$work/title.png" $((320 - title_w / 2 + 1)) $((240 - title_h / 
   fail "teal title panel expected, got ${corner[*]}"
 
 press q
-status=$(wait_game 5)
-[ "$status" = 0 ] || fail "the game should end with status 0 after 'q', got $status"
+wait_game 5
+[ "$game_status" = 0 ] || fail "the game should end with status 0 after 'q', got $game_status"
 echo "title window: ok"

@@ -37,18 +37,20 @@ press() {
   xdotool keyup "$1"
 }
 
-# Waits up to $1 seconds for the game to end; prints its exit status.
+# Waits up to $1 seconds for the game to end and leaves its exit status in
+# game_status ("timeout" when it is still running). Call it in this shell,
+# not inside $(...): only the shell that started the game can collect it.
 wait_game() {
   local limit=$(( $1 * 10 ))
+  game_status=timeout
   for _ in $(seq "$limit"); do
     if ! kill -0 "$game_pid" 2>/dev/null; then
-      wait "$game_pid"
-      echo $?
+      game_status=0
+      wait "$game_pid" || game_status=$?
       return 0
     fi
     sleep 0.1
   done
-  echo timeout
 }
 
 screenshot() {

@@ -1,0 +1,258 @@
+#include "audio/audio.h"
+
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+// The mixer opened for real (on SDL's dummy driver) with the generated music
+// and effects, loaded from the build's run-time folder.
+class AudioTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        original = std::filesystem::current_path();
+        std::filesystem::current_path(BRINEHOP_RUN_DIR);
+        ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+        ASSERT_EQ(init_audio(), 0);
+        open = true;
+    }
+    void TearDown() override {
+        if (open) shutdown_audio();
+        SDL_Quit();
+        std::filesystem::current_path(original);
+    }
+    // The mixer's audio thread runs the fade; give it up to five seconds.
+    static bool wait_until_fade_in_is_over() {
+        for (int waited = 0; waited < 5000; waited += 20) {
+            if (Mix_FadingMusic() == MIX_NO_FADING) return true;
+            SDL_Delay(20);
+        }
+        return false;
+    }
+    std::filesystem::path original;
+    bool open = false;
+};
+
+TEST_F(AudioTest, NothingPlaysAfterLoading) {
+    EXPECT_EQ(current_track, -1);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    EXPECT_EQ(Mix_Playing(-1), 0);
+    for (int effect = burp; effect <= splash; effect++) EXPECT_EQ(effect_channels[effect], -1);
+}
+
+TEST_F(AudioTest, MixerRunsAtTheGamesFormat) {
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    ASSERT_NE(Mix_QuerySpec(&frequency, &format, &channels), 0);
+    EXPECT_EQ(frequency, 22050);
+    EXPECT_EQ(format, AUDIO_S16LSB);
+    EXPECT_EQ(channels, 2);
+}
+
+TEST_F(AudioTest, PlayMusicFadesTrackZeroInAtVolume32) {
+    play_music(0);
+    EXPECT_EQ(current_track, 0);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_IN);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+}
+
+// The title loop calls play_music(0) on every pass: after the first call
+// nothing may restart the fade or touch the volume.
+TEST_F(AudioTest, PlayMusicAgainWhilePlayingChangesNothing) {
+    play_music(0);
+    ASSERT_TRUE(wait_until_fade_in_is_over());
+    Mix_VolumeMusic(100);  // a value play_music never sets
+    for (int pass = 0; pass < 200; pass++) play_music(0);
+    EXPECT_EQ(current_track, 0);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_FadingMusic(), MIX_NO_FADING);  // a restart would fade in again
+    EXPECT_EQ(Mix_VolumeMusic(-1), 100);
+}
+
+TEST_F(AudioTest, StopMusicThenPlayStartsAgainWithAFadeIn) {
+    play_music(0);
+    ASSERT_TRUE(wait_until_fade_in_is_over());
+    stop_music();
+    EXPECT_EQ(current_track, -1);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    Mix_VolumeMusic(100);
+    play_music(0);
+    EXPECT_EQ(current_track, 0);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_IN);
+    EXPECT_EQ(Mix_VolumeMusic(-1), 32);
+}
+
+TEST_F(AudioTest, StopMusicWhenSilentIsHarmless) {
+    stop_music();
+    stop_music();
+    EXPECT_EQ(current_track, -1);
+    EXPECT_EQ(Mix_PlayingMusic(), 0);
+    play_music(0);  // and the music still starts afterwards
+    EXPECT_EQ(current_track, 0);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+}
+
+TEST_F(AudioTest, EachEffectPlaysOnItsOwnChannelAtVolume64) {
+    for (SoundEffect effect : {burp, gulp, splash}) {
+        SCOPED_TRACE(effect);
+        Mix_HaltChannel(-1);
+        play_sound(effect);
+        EXPECT_EQ(effect_channels[effect], static_cast<int>(effect));
+        EXPECT_EQ(Mix_Playing(effect), 1);
+        EXPECT_EQ(Mix_Playing(-1), 1);  // no other channel took it
+        ASSERT_NE(Mix_GetChunk(effect), nullptr);
+        EXPECT_EQ(Mix_VolumeChunk(Mix_GetChunk(effect), -1), 64);
+    }
+}
+
+// Two fish in consecutive frames: the second gulp cuts the first off.
+TEST_F(AudioTest, AnEffectStartedAgainRestartsInsteadOfDoubling) {
+    play_sound(gulp);
+    play_sound(gulp);
+    EXPECT_EQ(effect_channels[gulp], 1);
+    EXPECT_EQ(Mix_Playing(-1), 1);
+}
+
+// The last fish: its gulp and the burp sound together.
+TEST_F(AudioTest, DifferentEffectsOverlap) {
+    play_sound(gulp);
+    play_sound(burp);
+    EXPECT_EQ(Mix_Playing(gulp), 1);
+    EXPECT_EQ(Mix_Playing(burp), 1);
+    EXPECT_EQ(Mix_Playing(-1), 2);
+}
+
+TEST_F(AudioTest, ShutdownStopsEverythingAndClosesTheMixer) {
+    play_music(0);
+    play_sound(splash);
+    shutdown_audio();
+    open = false;
+    EXPECT_EQ(current_track, -1);
+    int frequency, channels;
+    Uint16 format;
+    EXPECT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 0);
+}
+
+// ---------------------------------------------------------------- start-up
+
+enum class Damage { missing, empty, random_bytes, cut_in_header, cut_in_data };
+
+void damage_file(const std::string &path, Damage damage) {
+    std::vector<char> bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    switch (damage) {
+        case Damage::missing:
+            std::filesystem::remove(path);
+            return;
+        case Damage::empty:
+            bytes.clear();
+            break;
+        case Damage::random_bytes: {
+            std::mt19937 generator(20261215);
+            bytes.assign(4096, 0);
+            for (char &b : bytes) b = static_cast<char>(generator() & 0xFF);
+            break;
+        }
+        case Damage::cut_in_header:
+            bytes.resize(40);  // a WAV's RIFF and fmt chunks, or the module's name
+            break;
+        case Damage::cut_in_data:
+            bytes.resize(bytes.size() / 2);
+            break;
+    }
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+}
+
+struct BrokenFile {
+    const char *name;
+    const char *file;
+    Damage damage;
+    const char *message;
+};
+
+void PrintTo(const BrokenFile &broken, std::ostream *out) { *out << broken.name; }
+
+class BrokenSoundFile : public ::testing::TestWithParam<BrokenFile> {};
+
+TEST_P(BrokenSoundFile, EndsStartUpWithItsOneLine) {
+    const BrokenFile &broken = GetParam();
+    std::string dir = make_run_copy();
+    damage_file(dir + "/data/" + broken.file, broken.damage);
+    GameRun run = run_game(dir, 20);
+    remove_tree(dir);
+    EXPECT_EQ(run.status, 1);  // -1 would be a crash or a game that started anyway
+    EXPECT_EQ(run.output, broken.message);
+}
+
+constexpr const char *track_message = "Unable to load track.\n";
+constexpr const char *sound_message = "Unable to load sound.\n";
+
+// A WAV cut short inside its samples is not here: SDL loads the whole frames
+// that are there, and the game starts with a shorter sound.
+INSTANTIATE_TEST_SUITE_P(
+    Startup, BrokenSoundFile,
+    ::testing::Values(
+        BrokenFile{"MusicMissing", "sounds/music.it", Damage::missing, track_message},
+        BrokenFile{"MusicEmpty", "sounds/music.it", Damage::empty, track_message},
+        BrokenFile{"MusicRandomBytes", "sounds/music.it", Damage::random_bytes, track_message},
+        BrokenFile{"MusicCutInHeader", "sounds/music.it", Damage::cut_in_header, track_message},
+        BrokenFile{"MusicCutInData", "sounds/music.it", Damage::cut_in_data, track_message},
+        BrokenFile{"BurpMissing", "sounds/burp.wav", Damage::missing, sound_message},
+        BrokenFile{"BurpEmpty", "sounds/burp.wav", Damage::empty, sound_message},
+        BrokenFile{"BurpRandomBytes", "sounds/burp.wav", Damage::random_bytes, sound_message},
+        BrokenFile{"BurpCutInHeader", "sounds/burp.wav", Damage::cut_in_header, sound_message},
+        BrokenFile{"GulpMissing", "sounds/gulp.wav", Damage::missing, sound_message},
+        BrokenFile{"GulpEmpty", "sounds/gulp.wav", Damage::empty, sound_message},
+        BrokenFile{"GulpRandomBytes", "sounds/gulp.wav", Damage::random_bytes, sound_message},
+        BrokenFile{"GulpCutInHeader", "sounds/gulp.wav", Damage::cut_in_header, sound_message},
+        BrokenFile{"SplashMissing", "sounds/splash.wav", Damage::missing, sound_message},
+        BrokenFile{"SplashEmpty", "sounds/splash.wav", Damage::empty, sound_message},
+        BrokenFile{"SplashRandomBytes", "sounds/splash.wav", Damage::random_bytes, sound_message},
+        BrokenFile{"SplashCutInHeader", "sounds/splash.wav", Damage::cut_in_header, sound_message}),
+    [](const ::testing::TestParamInfo<BrokenFile> &info) { return std::string(info.param.name); });
+
+// The music loads before the effects and the first failure ends start-up.
+TEST(AudioStartup, OnlyTheFirstFailureIsReported) {
+    std::string dir = make_run_copy();
+    for (const char *name : {"music.it", "burp.wav", "gulp.wav", "splash.wav"})
+        std::filesystem::remove(dir + "/data/sounds/" + name);
+    GameRun all_gone = run_game(dir, 20);
+    remove_tree(dir);
+    EXPECT_EQ(all_gone.status, 1);
+    EXPECT_EQ(all_gone.output, track_message);
+
+    dir = make_run_copy();
+    std::filesystem::remove(dir + "/data/sounds/gulp.wav");
+    std::filesystem::remove(dir + "/data/sounds/splash.wav");
+    GameRun two_gone = run_game(dir, 20);
+    remove_tree(dir);
+    EXPECT_EQ(two_gone.status, 1);
+    EXPECT_EQ(two_gone.output, sound_message);
+}
+
+// SDL's disk driver initialises fine but cannot open its output file, so
+// the mixer is what fails. (A driver name SDL does not know fails SDL_Init
+// itself, before the mixer is ever asked.)
+TEST(AudioStartup, MixerThatCannotOpenPrintsCantOpenAudio) {
+    std::string dir = make_run_copy();
+    GameRun run = run_game(
+        dir, 20, "SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/nonexistent-brinehop-dir/out.raw");
+    remove_tree(dir);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output, "Can't open audio.\n");
+}
+}  // namespace
