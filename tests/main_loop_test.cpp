@@ -2,7 +2,9 @@
 // screen, driven through SDL's key array between passes on a clock that the
 // test moves. No mixer is open: the music calls do nothing audible, and the
 // current track tells whether the music was stopped.
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <functional>
 #include <stdexcept>
@@ -416,4 +418,95 @@ TEST_F(MainLoop, EveryPassIsFilledOutToFortyMilliseconds) {
     ASSERT_EQ(6u, screen_stamps.size());
     for (size_t i = 1; i < 6; i++)
         EXPECT_EQ(40u, screen_stamps[i] - screen_stamps[i - 1]) << "title or score pass " << i;
+}
+
+// The whole program on the dummy drivers with the mixer open: start-up loads
+// the sounds, the music plays on the title, carries on through "Continue" and
+// back to the title, stops for a lost game's prompt and starts again after it.
+TEST(MainLoopWithSound, MusicAcrossTheScreensAndTheEffectsOfAFrame) {
+    ASSERT_EQ(0, chdir(BRINEHOP_RUN_DIR));
+    release_all_keys();
+    use_fake_clock(100000);
+    use_seeded_rand(11);
+    PassWatch watch;
+    int level = 0, frame = 0, after_levels = 0, titles = 0;
+    bool gulp_heard = false, burp_heard = false, splash_heard = false, splash_in_time = false;
+    int last_y = 0;
+    // Let the mixer's thread finish a fade-in: the game's clock stands still meanwhile.
+    const auto wait_for_fade = [] {
+        for (int waited = 0; waited < 5000 && Mix_FadingMusic() != MIX_NO_FADING; waited += 20)
+            SDL_Delay(20);
+    };
+    Uint8 *keys = held_keys();
+    int passes = 0;
+    use_pass_hook([&] {
+        if (++passes > 5000) throw std::runtime_error("the main loop ran away");
+        const PassKind kind = watch.classify();
+        if (kind == PassKind::level_frame) {
+            if (frame++ == 0) level++;
+            keys[SDLK_RETURN] = 0;
+            if (level == 1) {
+                if (frame == 1) {
+                    wait_for_fade();
+                    EXPECT_EQ(1, Mix_PlayingMusic());
+                }
+                if (fish_count == 1) gulp_heard = Mix_Playing(gulp) == 1;
+                if (fish_count > 0) {
+                    fish[fish_count - 1].x = penguin.x;
+                    fish[fish_count - 1].y = penguin.y;
+                }
+            } else {
+                EXPECT_EQ(MIX_NO_FADING, Mix_FadingMusic()) << "the music was started again";
+                // The fall from the start breaks the water line once; keep the fish away.
+                for (int i = 0; i < fish_count; i++) fish[i].y = 440, fish[i].x = 600;
+                const bool crossed = last_y <= 240 && penguin.y > 240;
+                if (Mix_Playing(splash) == 1 && !splash_heard) {
+                    splash_heard = true;
+                    splash_in_time = crossed;
+                }
+                last_y = penguin.y;
+                if (frame == 20) fake_now = level_start_ticks + 30001;
+            }
+            return;
+        }
+        if (kind == PassKind::first_after_level) {
+            after_levels++;
+            if (after_levels == 1) {
+                burp_heard = Mix_Playing(burp) == 1;
+                EXPECT_EQ(1, Mix_PlayingMusic()) << "music through the Continue prompt";
+                EXPECT_EQ(MIX_NO_FADING, Mix_FadingMusic());
+            } else {
+                EXPECT_EQ(0, Mix_PlayingMusic()) << "a lost game's prompt is silent";
+            }
+            keys[SDLK_n] = 1;
+            frame = 0;
+            return;
+        }
+        if (!hud_showing()) {  // a title pass
+            keys[SDLK_n] = 0;
+            titles++;
+            EXPECT_EQ(1, Mix_PlayingMusic());
+            if (after_levels == 1) {
+                EXPECT_EQ(MIX_NO_FADING, Mix_FadingMusic()) << "not started again after 'n'";
+            }
+            if (after_levels == 2) {
+                EXPECT_EQ(MIX_FADING_IN, Mix_FadingMusic()) << "started again on the title";
+                keys[SDLK_q] = 1;
+            } else {
+                keys[SDLK_RETURN] = 1;
+            }
+        }
+    });
+    use_tick_guard(20000);
+    EXPECT_EQ(0, game_main());
+    forget_game_graphics();
+    EXPECT_EQ(2, level);
+    EXPECT_TRUE(gulp_heard);
+    EXPECT_TRUE(burp_heard);
+    EXPECT_TRUE(splash_heard);
+    EXPECT_TRUE(splash_in_time) << "the splash sounded in the frame that broke the water line";
+    release_all_keys();
+    restore_platform();
+    TTF_Quit();
+    SDL_Quit();
 }
