@@ -25,6 +25,7 @@
 #include "presentation/sprites.h"
 #include "presentation/text.h"
 #include "presentation/video.h"
+#include "shell/shell.h"
 #include "world/fish.h"
 #include "world/ice.h"
 #include "world/penguin.h"
@@ -65,39 +66,6 @@ int scripted_input(Uint32 frame) {
     if (t >= 150 && t < 165) return input_up | input_right;
     if (t >= 185) return input_down;
     return input_up;
-}
-
-// Level play's bubbles and splash around the penguin after it moved (the
-// level keeps its own copy private): a bubble at the beak now and then, a
-// splash where it crossed the water line, and the trail while dashing or fast.
-void trail_bubble(double a) {
-    int tx = static_cast<int>(penguin.x - cos(a) * 32.0 + game_rand() % 32);
-    int ty = static_cast<int>(penguin.y + sin(a) * 32.0 + game_rand() % 32);
-    spawn_bubble(tx, ty);
-}
-
-void emit_penguin_effects(double dt) {
-    const double q = floor(penguin.heading / 15.0) * 15.0;
-    int bx = static_cast<int>(cos(q * 3.141592 / 180.0) * 32.0 + penguin.x);
-    int by = static_cast<int>(sin(q * 3.141592 / -180.0) * 32.0 + penguin.y - 16.0);
-    if (game_rand() % 10 == 0) spawn_bubble(bx, by);
-    const int water = screen->h / 2;
-    const double y = penguin.y, before = y - penguin.vy;
-    bool entered = y > water && before + 4.0 * dt <= water;
-    bool left = y <= water && before > water;
-    if (entered || left) {
-        play_sound(splash);
-        spawn_splash(penguin.x, penguin.y);
-        for (int i = 0; i < 5; i++) {
-            int rx = game_rand() % 32;
-            int ry = game_rand() % 32;
-            spawn_bubble(penguin.x + rx - 16, water + ry);
-        }
-    }
-    const double a = q * 3.141592 / 180.0;
-    if (penguin.dash_timer > 0)
-        for (int i = 0; i < 3; i++) trail_bubble(a);
-    if (penguin.speed > 4.0) trail_bubble(a);
 }
 
 // One frame of level play, in its order, minus the keyboard and the pacing.

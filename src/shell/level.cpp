@@ -26,6 +26,17 @@ void trail_bubble(double a) {
     spawn_bubble(tx, ty);
 }
 
+int keys_to_input_bits(const Uint8 *keys) {
+    int bits = 0;
+    if (keys[SDLK_UP]) bits += input_up;
+    if (keys[SDLK_DOWN]) bits += input_down;
+    if (keys[SDLK_LEFT]) bits += input_left;
+    if (keys[SDLK_RIGHT]) bits += input_right;
+    if (keys[SDLK_SPACE]) bits = input_space;
+    return bits;
+}
+}  // namespace
+
 void emit_penguin_effects(double dt) {
     const double q = floor(penguin.heading / 15.0) * 15.0;
 
@@ -55,17 +66,6 @@ void emit_penguin_effects(double dt) {
         for (int i = 0; i < 3; i++) trail_bubble(a);
     if (penguin.speed > 4.0) trail_bubble(a);
 }
-
-int keys_to_input_bits(const Uint8 *keys) {
-    int bits = 0;
-    if (keys[SDLK_UP]) bits += input_up;
-    if (keys[SDLK_DOWN]) bits += input_down;
-    if (keys[SDLK_LEFT]) bits += input_left;
-    if (keys[SDLK_RIGHT]) bits += input_right;
-    if (keys[SDLK_SPACE]) bits = input_space;
-    return bits;
-}
-}  // namespace
 
 int run_level() {
     Uint32 t_prev = game_ticks();

@@ -21,6 +21,9 @@ int main_loop();
 
 // Plays one whole level; sets level_outcome and returns 1.
 int run_level();
+// The bubbles and splash around the penguin after it moved: a bubble at the
+// beak now and then, a splash where it crossed the water line, the trail.
+void emit_penguin_effects(double dt);
 
 struct HighScore {
     const char *name;
