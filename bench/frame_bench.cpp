@@ -43,12 +43,11 @@ Uint32 bench_now = 1000;
 Uint32 bench_ticks() { return bench_now; }
 void bench_delay(Uint32 ms) { bench_now += ms; }
 
-Uint32 level_start = 0;
 Uint32 frame_in_level = 0;
 long levels_started = 0;
 
 void start_level() {
-    level_start = bench_now;
+    level_start_ticks = bench_now;
     frame_in_level = 0;
     levels_started++;
     fish_count = level_fish;
@@ -71,23 +70,8 @@ int scripted_input(Uint32 frame) {
 // One frame of level play, in its order, minus the keyboard and the pacing.
 void level_frame(Uint32 frame) {
     const double dt = 1.0;
-    draw_sea();
-    draw_sky();
-    if (game_rand() % 250 == 0) spawn_seabird();
-    draw_seabirds(seabird_count);
-    draw_penguin(penguin.heading);
-    eat_fish_near(penguin.x, penguin.y, 20);
-    draw_fish(fish_count);
-    draw_ice();
-    draw_hud(fish_eaten, 30 - static_cast<int>((bench_now - level_start) / 1000u));
-    draw_particles(screen, 0, 0);
-    update_bubbles(dt);
-    update_droplets(dt);
-    SDL_Flip(screen);
-    update_penguin(dt, scripted_input(frame));
-    update_fish(dt);
-    update_seabirds(dt);
-    emit_penguin_effects(dt);
+    show_frame(dt);
+    move_world(dt, scripted_input(frame));
     bench_now += frame_ms;
     if (++frame_in_level == level_frames || fish_count == 0) start_level();
 }
