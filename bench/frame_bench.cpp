@@ -25,6 +25,7 @@
 #include "presentation/sprites.h"
 #include "presentation/text.h"
 #include "presentation/video.h"
+#include "shell/shell.h"
 #include "world/fish.h"
 #include "world/ice.h"
 #include "world/penguin.h"
@@ -42,12 +43,11 @@ Uint32 bench_now = 1000;
 Uint32 bench_ticks() { return bench_now; }
 void bench_delay(Uint32 ms) { bench_now += ms; }
 
-Uint32 level_start = 0;
 Uint32 frame_in_level = 0;
 long levels_started = 0;
 
 void start_level() {
-    level_start = bench_now;
+    level_start_ticks = bench_now;
     frame_in_level = 0;
     levels_started++;
     fish_count = level_fish;
@@ -67,59 +67,11 @@ int scripted_input(Uint32 frame) {
     return input_up;
 }
 
-// Level play's bubbles and splash around the penguin after it moved (the
-// level keeps its own copy private): a bubble at the beak now and then, a
-// splash where it crossed the water line, and the trail while dashing or fast.
-void trail_bubble(double a) {
-    int tx = static_cast<int>(penguin.x - cos(a) * 32.0 + game_rand() % 32);
-    int ty = static_cast<int>(penguin.y + sin(a) * 32.0 + game_rand() % 32);
-    spawn_bubble(tx, ty);
-}
-
-void emit_penguin_effects(double dt) {
-    const double q = floor(penguin.heading / 15.0) * 15.0;
-    int bx = static_cast<int>(cos(q * 3.141592 / 180.0) * 32.0 + penguin.x);
-    int by = static_cast<int>(sin(q * 3.141592 / -180.0) * 32.0 + penguin.y - 16.0);
-    if (game_rand() % 10 == 0) spawn_bubble(bx, by);
-    const int water = screen->h / 2;
-    const double y = penguin.y, before = y - penguin.vy;
-    bool entered = y > water && before + 4.0 * dt <= water;
-    bool left = y <= water && before > water;
-    if (entered || left) {
-        play_sound(splash);
-        spawn_splash(penguin.x, penguin.y);
-        for (int i = 0; i < 5; i++) {
-            int rx = game_rand() % 32;
-            int ry = game_rand() % 32;
-            spawn_bubble(penguin.x + rx - 16, water + ry);
-        }
-    }
-    const double a = q * 3.141592 / 180.0;
-    if (penguin.dash_timer > 0)
-        for (int i = 0; i < 3; i++) trail_bubble(a);
-    if (penguin.speed > 4.0) trail_bubble(a);
-}
-
 // One frame of level play, in its order, minus the keyboard and the pacing.
 void level_frame(Uint32 frame) {
     const double dt = 1.0;
-    draw_sea();
-    draw_sky();
-    if (game_rand() % 250 == 0) spawn_seabird();
-    draw_seabirds(seabird_count);
-    draw_penguin(penguin.heading);
-    eat_fish_near(penguin.x, penguin.y, 20);
-    draw_fish(fish_count);
-    draw_ice();
-    draw_hud(fish_eaten, 30 - static_cast<int>((bench_now - level_start) / 1000u));
-    draw_particles(screen, 0, 0);
-    update_bubbles(dt);
-    update_droplets(dt);
-    SDL_Flip(screen);
-    update_penguin(dt, scripted_input(frame));
-    update_fish(dt);
-    update_seabirds(dt);
-    emit_penguin_effects(dt);
+    show_frame(dt);
+    move_world(dt, scripted_input(frame));
     bench_now += frame_ms;
     if (++frame_in_level == level_frames || fish_count == 0) start_level();
 }

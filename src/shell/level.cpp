@@ -26,6 +26,17 @@ void trail_bubble(double a) {
     spawn_bubble(tx, ty);
 }
 
+int keys_to_input_bits(const Uint8 *keys) {
+    int bits = 0;
+    if (keys[SDLK_UP]) bits += input_up;
+    if (keys[SDLK_DOWN]) bits += input_down;
+    if (keys[SDLK_LEFT]) bits += input_left;
+    if (keys[SDLK_RIGHT]) bits += input_right;
+    if (keys[SDLK_SPACE]) bits = input_space;
+    return bits;
+}
+}  // namespace
+
 void emit_penguin_effects(double dt) {
     const double q = floor(penguin.heading / 15.0) * 15.0;
 
@@ -56,16 +67,29 @@ void emit_penguin_effects(double dt) {
     if (penguin.speed > 4.0) trail_bubble(a);
 }
 
-int keys_to_input_bits(const Uint8 *keys) {
-    int bits = 0;
-    if (keys[SDLK_UP]) bits += input_up;
-    if (keys[SDLK_DOWN]) bits += input_down;
-    if (keys[SDLK_LEFT]) bits += input_left;
-    if (keys[SDLK_RIGHT]) bits += input_right;
-    if (keys[SDLK_SPACE]) bits = input_space;
-    return bits;
+void show_frame(double dt) {
+    draw_sea();
+    draw_sky();
+    if (game_rand() % 250 == 0) spawn_seabird();
+    draw_seabirds(seabird_count);
+    draw_penguin(penguin.heading);
+    eat_fish_near(penguin.x, penguin.y, 20);  // between the penguin and the fish
+    draw_fish(fish_count);
+    draw_ice();
+    int seconds_left = 30 - static_cast<int>((game_ticks() - level_start_ticks) / 1000u);
+    draw_hud(fish_eaten, seconds_left);
+    draw_particles(screen, 0, 0);  // drawn before they move
+    update_bubbles(dt);
+    update_droplets(dt);
+    SDL_Flip(screen);
 }
-}  // namespace
+
+void move_world(double dt, int input_bits) {
+    update_penguin(dt, input_bits);
+    update_fish(dt);
+    update_seabirds(dt);
+    emit_penguin_effects(dt);
+}
 
 int run_level() {
     Uint32 t_prev = game_ticks();
@@ -82,20 +106,7 @@ int run_level() {
 
     for (;;) {
         const Uint32 frame_start = game_ticks();
-        draw_sea();
-        draw_sky();
-        if (game_rand() % 250 == 0) spawn_seabird();
-        draw_seabirds(seabird_count);
-        draw_penguin(penguin.heading);
-        eat_fish_near(penguin.x, penguin.y, 20);
-        draw_fish(fish_count);
-        draw_ice();
-        int seconds_left = 30 - static_cast<int>((game_ticks() - level_start_ticks) / 1000u);
-        draw_hud(fish_eaten, seconds_left);
-        draw_particles(screen, 0, 0);
-        update_bubbles(dt);
-        update_droplets(dt);
-        SDL_Flip(screen);
+        show_frame(dt);
 
         SDL_PumpEvents();
         const Uint8 *keys = SDL_GetKeyState(nullptr);
@@ -103,10 +114,7 @@ int run_level() {
             level_outcome = quit;
             return 1;
         }
-        update_penguin(dt, keys_to_input_bits(keys));
-        update_fish(dt);
-        update_seabirds(dt);
-        emit_penguin_effects(dt);
+        move_world(dt, keys_to_input_bits(keys));
 
         // The factor lags two frames behind. The first real stamp can come
         // before the made-up one of the set-up; that frame counts as a whole one.

@@ -21,6 +21,14 @@ int main_loop();
 
 // Plays one whole level; sets level_outcome and returns 1.
 int run_level();
+// The first part of a level frame: the scene drawn, fish eaten, the particles
+// drawn and then moved, the screen flipped.
+void show_frame(double dt);
+// The part after the keys: penguin, fish and birds moved, bubbles and splash.
+void move_world(double dt, int input_bits);
+// The bubbles and splash around the penguin after it moved: a bubble at the
+// beak now and then, a splash where it crossed the water line, the trail.
+void emit_penguin_effects(double dt);
 
 struct HighScore {
     const char *name;

@@ -69,13 +69,13 @@ title_shown() {
 
 alive() { kill -0 "$game_pid" 2>/dev/null || fail "the game ended early (${1:-})"; }
 
-# Taps a key (down and up again within a millisecond or so) until check <file>
+# Taps a key (down and up again within a few milliseconds) until check <file>
 # holds; most taps fall between two reads of the keyboard and go unseen.
 tap_until() {
   local key=$1 check=$2 what=$3 i
   for i in $(seq 100); do
     xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool keydown "$key" keyup "$key"
+    xdotool keydown "$key" sleep 0.002 keyup "$key"
     sleep 0.25
     alive "tapping $key for $what"
     screenshot "$work/tap.png"
@@ -87,7 +87,16 @@ tap_until() {
 read -r title_w title_h < <(identify -format '%w %h\n' "$run_dir/data/images/title.png")
 
 start_display
-game_log=$work/game.log start_game
+# Starts the game, and once more when SDL could not open the display (now and
+# then it reports "x11 not available" under Xvfb and the window never shows).
+open_game() {
+  game_log=$1 start_game && return 0
+  kill "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
+  game_log=$1 start_game || fail "no window: $(cat "$1")"
+}
+
+open_game "$work/game.log"
 sleep 1.5
 screenshot "$shots/title.png"
 title_shown "$shots/title.png" || fail "title screen expected at start"
@@ -97,6 +106,9 @@ press Return
 sleep 1.5
 screenshot "$shots/level.png"
 hud_shown "$shots/level.png" || fail "HUD strip expected in a level"
+is_teal "$shots/level.png" 480 2 || fail "the HUD strip should start at x = 480"
+is_teal "$shots/level.png" 639 2 || fail "the HUD strip should reach the right edge"
+! is_teal "$shots/level.png" 470 2 || fail "nothing teal left of the HUD strip"
 read -r dark fishy < <(sprites "$shots/level.png")
 ((dark >= 200)) || fail "penguin expected in a level ($dark dark pixels)"
 ((fishy >= 60)) || fail "fish expected in a level ($fishy orange pixels)"
@@ -115,6 +127,7 @@ hud_shown "$shots/lost.png" || fail "the level's last frame expected under the p
 box=$(teal_count "$shots/lost.png" 150 232 340 17)
 above=$(teal_count "$shots/lost.png" 150 200 340 17)
 ((box >= 2500)) || fail "teal prompt box expected in the middle ($box teal pixels)"
+! is_teal "$shots/lost.png" 120 240 || fail "the prompt box is narrower than the screen"
 ((above <= 200)) || fail "the prompt box should be one line high ($above teal pixels above it)"
 
 # 'n': back to the title.
@@ -140,8 +153,17 @@ height=$((bottom - top + 1))
 ((height >= 12 * 20 && height <= 12 * 32)) || fail "panel $height rows high"
 
 # A quick RETURN: the title; it redraws only its own panel, so the high-score
-# panel's edges stay on screen round it.
-tap_until Return title_shown "title screen after the high scores"
+# panel's edges stay on screen round it. Now and then the title still finds
+# the key down and starts a level: leave it and open the table again.
+title_or_level() { title_shown "$1" || hud_shown "$1"; }
+for attempt in 1 2 3 4 5; do
+  tap_until Return title_or_level "title screen after the high scores"
+  title_shown "$work/tap.png" && break
+  ((attempt < 5)) || fail "every RETURN that left the high scores started a level too"
+  tap_until q title_shown "title screen after quitting a level"
+  press h
+  sleep 0.8
+done
 cp "$work/tap.png" "$shots/title_after_scores.png"
 is_teal "$shots/title_after_scores.png" 165 $((top + 2)) || fail "the score panel's edge should stay on the title"
 
@@ -152,7 +174,7 @@ wait_game 5
 
 # Second run: 'q' held in a level is still down when the prompt's keys are read
 # and when the title reads them: no prompt, and the game ends with status 0.
-game_log=$work/game2.log start_game
+open_game "$work/game2.log"
 sleep 1.5
 press Return
 sleep 1
