@@ -67,44 +67,66 @@ title_shown() {
   (( ${c[0]} <= 40 && ${c[1]} >= 120 && ${c[1]} <= 167 && ${c[2]} >= 120 && ${c[2]} <= 167 ))
 }
 
-alive() { kill -0 "$game_pid" 2>/dev/null || fail "the game ended early (${1:-})"; }
+alive() {
+  kill -0 "$game_pid" 2>/dev/null && return 0
+  wait_game 1
+  fail "the game ended early (${1:-}), status $game_status: $(cat "$game_log")"
+}
 
-# Taps a key (down and up again within a few milliseconds) until check <file>
-# holds; most taps fall between two reads of the keyboard and go unseen.
+# A screenshot that cannot hang on a window that has just gone.
+shot() {
+  timeout 10 import -window "$window" "$1" 2>/dev/null || { alive "taking $1"; fail "no screenshot $1"; }
+}
+
+# Taps a key (down and up again within a millisecond or so) until check <file>
+# holds, and answers 0; most taps fall between two reads of the keyboard and go
+# unseen. Answers 1 when the game ended instead: a tap that is still down when
+# the title reads the keys ends the game, as a held key does.
 tap_until() {
   local key=$1 check=$2 what=$3 i
   for i in $(seq 100); do
     xdotool windowfocus --sync "$window" 2>/dev/null || true
-    xdotool keydown "$key" sleep 0.002 keyup "$key"
+    xdotool keydown "$key" keyup "$key"
     sleep 0.25
-    alive "tapping $key for $what"
-    screenshot "$work/tap.png"
-    if "$check" "$work/tap.png"; then return 0; fi
+    kill -0 "$game_pid" 2>/dev/null || break
+    timeout 10 import -window "$window" "$work/tap.png" 2>/dev/null || break
+    if "$check" "$work/tap.png"; then
+      # Let a game that is on its way out finish going.
+      sleep 1
+      kill -0 "$game_pid" 2>/dev/null && return 0
+      break
+    fi
   done
-  fail "no $what after 100 taps of $key"
+  kill -0 "$game_pid" 2>/dev/null && fail "no $what after 100 taps of $key"
+  wait_game 5
+  [ "$game_status" = 0 ] || fail "status 0 expected when a tap of $key ended the game, got $game_status"
+  echo "a tap of $key was still down on the title and ended the game; once more" >&2
+  return 1
 }
 
 read -r title_w title_h < <(identify -format '%w %h\n' "$run_dir/data/images/title.png")
 
 start_display
+
 # Starts the game, and once more when SDL could not open the display (now and
 # then it reports "x11 not available" under Xvfb and the window never shows).
 open_game() {
-  game_log=$1 start_game && return 0
+  game_log=$1
+  start_game && return 0
   kill "$game_pid" 2>/dev/null || true
   wait "$game_pid" 2>/dev/null || true
-  game_log=$1 start_game || fail "no window: $(cat "$1")"
+  start_game || fail "no window: $(cat "$game_log")"
 }
 
 open_game "$work/game.log"
 sleep 1.5
-screenshot "$shots/title.png"
+shot "$shots/title.png"
 title_shown "$shots/title.png" || fail "title screen expected at start"
 
 # RETURN: a level, drawn with the HUD, the penguin and two fish.
 press Return
 sleep 1.5
-screenshot "$shots/level.png"
+shot "$shots/level.png"
 hud_shown "$shots/level.png" || fail "HUD strip expected in a level"
 is_teal "$shots/level.png" 480 2 || fail "the HUD strip should start at x = 480"
 is_teal "$shots/level.png" 639 2 || fail "the HUD strip should reach the right edge"
@@ -114,15 +136,23 @@ read -r dark fishy < <(sprites "$shots/level.png")
 ((fishy >= 60)) || fail "fish expected in a level ($fishy orange pixels)"
 
 # A quick 'q': the level ends with the key up again by the time the title
-# reads it: the title screen, the game goes on.
-tap_until q title_shown "title screen after quitting the level"
+# reads it: the title screen, the game goes on. Should the title see the tap
+# too, the game ends: start it again and quit another level.
+for attempt in 1 2 3 4 5; do
+  tap_until q title_shown "title screen after quitting the level" && break
+  ((attempt < 5)) || fail "every quick 'q' ended the game"
+  open_game "$work/game.log"
+  sleep 1.5
+  press Return
+  sleep 1
+done
 cp "$work/tap.png" "$shots/title_after_quit.png"
 
 # A level left to run out: the lost prompt in its teal box over the last frame.
 press Return
 sleep 33
 alive "waiting for the level to run out"
-screenshot "$shots/lost.png"
+shot "$shots/lost.png"
 hud_shown "$shots/lost.png" || fail "the level's last frame expected under the prompt"
 box=$(teal_count "$shots/lost.png" 150 232 340 17)
 above=$(teal_count "$shots/lost.png" 150 200 340 17)
@@ -133,14 +163,14 @@ above=$(teal_count "$shots/lost.png" 150 200 340 17)
 # 'n': back to the title.
 press n
 sleep 0.5
-screenshot "$shots/title_after_n.png"
+shot "$shots/title_after_n.png"
 title_shown "$shots/title_after_n.png" || fail "title screen expected after 'n'"
 
 # 'h': the high-score panel, x 160 to 479, twelve lines high about the middle.
 press h
 sleep 0.8
 alive "on the high-score screen"
-screenshot "$shots/scores.png"
+shot "$shots/scores.png"
 for y in 120 240 360; do
   is_teal "$shots/scores.png" 160 $y || fail "panel expected at (160,$y)"
   is_teal "$shots/scores.png" 479 $y || fail "panel expected at (479,$y)"
@@ -157,10 +187,11 @@ height=$((bottom - top + 1))
 # the key down and starts a level: leave it and open the table again.
 title_or_level() { title_shown "$1" || hud_shown "$1"; }
 for attempt in 1 2 3 4 5; do
-  tap_until Return title_or_level "title screen after the high scores"
+  tap_until Return title_or_level "title screen after the high scores" ||
+    fail "a tap of RETURN cannot end the game"
   title_shown "$work/tap.png" && break
   ((attempt < 5)) || fail "every RETURN that left the high scores started a level too"
-  tap_until q title_shown "title screen after quitting a level"
+  tap_until q title_shown "title screen after quitting a level" || open_game "$work/game.log"
   press h
   sleep 0.8
 done

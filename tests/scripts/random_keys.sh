@@ -17,10 +17,11 @@ keys=(Up Down Left Right space y n Return h)
 # Starts the game, and once more when SDL could not open the display (now and
 # then it reports "x11 not available" under Xvfb and the window never shows).
 open_game() {
-  game_log=$1 start_game && return 0
+  game_log=$1
+  start_game && return 0
   kill "$game_pid" 2>/dev/null || true
   wait "$game_pid" 2>/dev/null || true
-  game_log=$1 start_game || fail "no window: $(cat "$1")"
+  start_game || fail "no window: $(cat "$game_log")"
 }
 
 start_display
