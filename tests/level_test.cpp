@@ -508,6 +508,13 @@ TEST_F(LevelPlay, FramesLastFortyMillisecondsOnTheRealClock) {
     const auto ms_between = [](steady::time_point a, steady::time_point b) {
         return std::chrono::duration<double, std::milli>(b - a).count();
     };
+    // What each frame leaves to sleep: 40 ms less its work.
+    static std::vector<Uint32> sleeps;
+    sleeps.clear();
+    clock_hooks.delay = [](Uint32 ms) {
+        sleeps.push_back(ms);
+        SDL_Delay(ms);
+    };
     std::vector<double> factors;
     std::vector<steady::time_point> hook_times;
     const steady::time_point began_steady = steady::now();
@@ -543,8 +550,12 @@ TEST_F(LevelPlay, FramesLastFortyMillisecondsOnTheRealClock) {
     }
     const double mean = sum / static_cast<double>(factors.size() - 2);
     EXPECT_GE(mean, 0.9);
+    double slept = 0.0;
+    for (Uint32 ms : sleeps) slept += ms;
     printf(
         "%d paced frames and the last in %u ms by SDL's ticks, %.1f ms by the steady clock "
-        "(%.2f ms a frame); time factor from frame 4: mean %.4f, min %.4f, max %.4f\n",
-        paced_frames, took, took_steady, took_steady / (paced_frames + 1.0), mean, low, high);
+        "(%.2f ms a frame, about %.1f ms of it work); time factor from frame 4: mean %.4f, "
+        "min %.4f, max %.4f\n",
+        paced_frames, took, took_steady, took_steady / (paced_frames + 1.0),
+        40.0 - slept / static_cast<double>(sleeps.size()), mean, low, high);
 }

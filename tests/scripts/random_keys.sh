@@ -1,26 +1,55 @@
 #!/usr/bin/env bash
-# A minute of random keys on every screen (never 'q' or ESC), then 'q' until
-# the game ends: no crash, exit status 0.
+# A minute of random keys in a real window under Xvfb: arrows, SPACE, 'y', 'n',
+# RETURN and 'h', alone or together, held for a moment each (never 'q' or ESC),
+# through whatever screens they lead to. Then 'q' until the game ends. The game
+# must survive it all, print nothing, and end with status 0.
+#   RANDOM_KEYS_SEED=n picks another sequence; RANDOM_KEYS_SECONDS the length.
 set -euo pipefail
 exe=$1 run_dir=$2
 . "$(dirname "$0")/lib/window.bash"
-trap 'stop_display' EXIT
+work=$(mktemp -d)
+trap 'stop_display; rm -rf "$work"' EXIT
+
+seconds=${RANDOM_KEYS_SECONDS:-60}
+RANDOM=${RANDOM_KEYS_SEED:-4242}
+keys=(Up Down Left Right space y n Return h)
+
+# Starts the game, and once more when SDL could not open the display (now and
+# then it reports "x11 not available" under Xvfb and the window never shows).
+open_game() {
+  game_log=$1 start_game && return 0
+  kill "$game_pid" 2>/dev/null || true
+  wait "$game_pid" 2>/dev/null || true
+  game_log=$1 start_game || fail "no window: $(cat "$1")"
+}
 
 start_display
-start_game
-sleep 1
-keys=(Up Down Left Right space space y n Return h)
-RANDOM=4242
-end=$((SECONDS + 60))
-while ((SECONDS < end)); do
-  key=${keys[RANDOM % ${#keys[@]}]}
-  press "$key" "0.$((RANDOM % 4))$((RANDOM % 10))"
-  kill -0 "$game_pid" 2>/dev/null || fail "the game ended during the random keys"
+open_game "$work/game.log"
+sleep 1.5
+
+presses=0
+until=$((SECONDS + seconds))
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+while ((SECONDS < until)); do
+  # One to three keys at once, held 20 to 400 ms, then a pause of up to 200 ms.
+  chord=()
+  for _ in $(seq $((1 + RANDOM % 3))); do chord+=("${keys[RANDOM % ${#keys[@]}]}"); done
+  for key in "${chord[@]}"; do xdotool keydown "$key"; done
+  sleep "0.$(printf '%03d' $((20 + RANDOM % 381)))"
+  for key in "${chord[@]}"; do xdotool keyup "$key"; done
+  sleep "0.$(printf '%03d' $((RANDOM % 201)))"
+  presses=$((presses + 1))
+  kill -0 "$game_pid" 2>/dev/null || fail "the game ended during the random keys after $presses chords"
 done
-for _ in $(seq 10); do
+
+# 'q' held until the game ends: from a level, a prompt or the high-score screen
+# the key still held carries through the title, which ends the game.
+for _ in $(seq 20); do
   kill -0 "$game_pid" 2>/dev/null || break
-  press q 1
+  press q 0.4
+  sleep 0.3
 done
-wait_game 10
-[ "$game_status" = 0 ] || fail "the game should end with status 0, got $game_status"
-echo "random keys: ok"
+wait_game 5
+[ "$game_status" = 0 ] || fail "status 0 expected after 'q', got $game_status after $presses chords"
+[ ! -s "$work/game.log" ] || fail "the game printed: $(head -c 300 "$work/game.log")"
+echo "random keys: $presses chords in $seconds s, then 'q': ok"
