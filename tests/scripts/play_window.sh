@@ -43,16 +43,6 @@ teal_run() {
     END { print top, bottom }'
 }
 
-# Starts the game, and once more when SDL could not open the display (now and
-# then it reports "x11 not available" under Xvfb and the window never shows).
-open_game() {
-  game_log=$1
-  start_game && return 0
-  kill "$game_pid" 2>/dev/null || true
-  wait "$game_pid" 2>/dev/null || true
-  start_game || fail "no window: $(cat "$game_log")"
-}
-
 # A screenshot that cannot hang on a window that has gone.
 shot() {
   timeout 10 import -window "$window" "$1" 2>/dev/null ||
@@ -60,7 +50,7 @@ shot() {
 }
 
 start_display
-open_game "$work/game.log"
+game_log="$work/game.log" start_game
 sleep 1.5
 shot "$work/title.png"
 
@@ -113,7 +103,7 @@ wait_game 10
 
 # A second game: 'q' held in a level is still down when the prompt's keys are
 # read and when the title reads them: no prompt, and the game ends, status 0.
-open_game "$work/game2.log"
+game_log="$work/game2.log" start_game
 sleep 1.5
 press Return
 sleep 1

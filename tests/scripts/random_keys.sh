@@ -14,18 +14,8 @@ seconds=${RANDOM_KEYS_SECONDS:-60}
 RANDOM=${RANDOM_KEYS_SEED:-4242}
 keys=(Up Down Left Right space y n Return h)
 
-# Starts the game, and once more when SDL could not open the display (now and
-# then it reports "x11 not available" under Xvfb and the window never shows).
-open_game() {
-  game_log=$1
-  start_game && return 0
-  kill "$game_pid" 2>/dev/null || true
-  wait "$game_pid" 2>/dev/null || true
-  start_game || fail "no window: $(cat "$game_log")"
-}
-
 start_display
-open_game "$work/game.log"
+game_log="$work/game.log" start_game
 sleep 1.5
 
 presses=0

@@ -8,7 +8,7 @@ work=$(mktemp -d)
 trap 'stop_display; rm -rf "$work"' EXIT
 
 start_display
-start_game
+game_log="$work/game.log" start_game
 sleep 1.5
 screenshot "$work/title.png"
 

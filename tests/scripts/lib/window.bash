@@ -5,7 +5,10 @@ start_display() {
   display_number=$((90 + RANDOM % 400))
   while [ -e "/tmp/.X${display_number}-lock" ]; do display_number=$((display_number + 1)); done
   export DISPLAY=":${display_number}"
-  Xvfb "$DISPLAY" -screen 0 800x600x24 -nolisten tcp >/dev/null 2>&1 &
+  # -noreset: by default Xvfb resets itself whenever its last client leaves,
+  # and a game that connects during the reset finds no display ("x11 not
+  # available"); the readiness probe below and every quit game are such clients.
+  Xvfb "$DISPLAY" -screen 0 800x600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; xdotool getmouselocation >/dev/null 2>&1 && return 0; sleep 0.1; done
   echo "Xvfb did not start" >&2
@@ -17,15 +20,17 @@ stop_display() {
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 
-# Starts the game from its run-time folder with real video and silent audio.
+# Starts the game from its run-time folder with real video and silent audio;
+# its output goes to $game_log when set.
 start_game() {
-  (cd "$run_dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe") >"${game_log:-/dev/null}" 2>&1 &
+  local log=${game_log:-$(mktemp)}
+  (cd "$run_dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe") >"$log" 2>&1 &
   game_pid=$!
   for _ in $(seq 100); do
     window=$(xdotool search --name '^Brinehop$' 2>/dev/null | head -n 1) && [ -n "$window" ] && return 0
     sleep 0.1
   done
-  echo "the game window did not appear" >&2
+  echo "the game window did not appear; the game said: $(cat "$log")" >&2
   return 1
 }
 
