@@ -187,7 +187,7 @@ fi
 wait $pid
 EOF
 set +e
-quit_log=$(cd "$run_dir" && SDL_AUDIODRIVER=dummy timeout -k 5 60 xvfb-run -a bash "$work/quit.sh" "$exe" 2>&1)
+quit_log=$(cd "$run_dir" && SDL_AUDIODRIVER=dummy timeout -k 5 60 xvfb-run -a -s "-screen 0 800x600x24 -noreset" bash "$work/quit.sh" "$exe" 2>&1)
 status=$?
 set -e
 [[ $status == 0 ]] || fail "quitting with 'q' ended with status $status: $quit_log"
