@@ -1,3 +1,5 @@
+#include "base/data_path.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -5,7 +7,6 @@
 #include <fstream>
 #include <string>
 
-#include "shell/shell.h"
 #include "support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "presentation/platform.h"
+#include "base/platform.h"
 #include "presentation/video.h"
 #include "shell/shell.h"
 #include "support.h"

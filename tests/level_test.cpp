@@ -9,8 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "base/platform.h"
 #include "effects/particles.h"
-#include "presentation/platform.h"
 #include "presentation/video.h"
 #include "shell/shell.h"
 #include "support.h"

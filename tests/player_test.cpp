@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "presentation/platform.h"
+#include "base/platform.h"
 #include "presentation/video.h"
 #include "shell/shell.h"
 #include "support.h"

@@ -10,7 +10,7 @@
 #include <stdexcept>
 
 #include "audio/audio.h"
-#include "presentation/platform.h"
+#include "base/platform.h"
 #include "presentation/video.h"
 #include "world/fish.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shell/shell.h"
+#include "base/data_path.h"
 
 int current_track = -1;
 int effect_channels[3] = {-1, -1, -1};

@@ -1,6 +1,6 @@
 #include "effects/particles.h"
 
-#include "presentation/platform.h"
+#include "base/platform.h"
 #include "presentation/video.h"
 
 Particle particles[particle_capacity];

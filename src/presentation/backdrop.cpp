@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "presentation/platform.h"
+#include "base/platform.h"
 #include "presentation/video.h"
 
 void draw_sky() {

@@ -1,6 +1,6 @@
 #include "presentation/sprites.h"
 
-#include "presentation/platform.h"
+#include "base/platform.h"
 #include "presentation/video.h"
 #include "world/fish.h"
 #include "world/ice.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/shell.h"
+#include "base/data_path.h"
 
 SDL_Surface *screen = nullptr;
 SDL_Surface *sea_image = nullptr;

@@ -1,5 +1,5 @@
+#include "base/platform.h"
 #include "presentation/backdrop.h"
-#include "presentation/platform.h"
 #include "presentation/text.h"
 #include "presentation/video.h"
 #include "shell/shell.h"

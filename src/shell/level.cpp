@@ -1,9 +1,9 @@
 #include <cmath>
 
 #include "audio/audio.h"
+#include "base/platform.h"
 #include "effects/particles.h"
 #include "presentation/backdrop.h"
-#include "presentation/platform.h"
 #include "presentation/sprites.h"
 #include "presentation/text.h"
 #include "presentation/video.h"

@@ -6,8 +6,8 @@
 #include <ctime>
 
 #include "audio/audio.h"
+#include "base/platform.h"
 #include "presentation/backdrop.h"
-#include "presentation/platform.h"
 #include "presentation/text.h"
 #include "presentation/video.h"
 #include "shell/shell.h"

@@ -9,9 +9,6 @@ extern LevelOutcome level_outcome;
 extern uint32_t level_start_ticks;
 extern int32_t next_level_fish;
 
-// "data/<name>" when that file exists, else "../data/<name>"; a static buffer.
-char *data_path(const char *name);
-
 // Start-up and the main loop: what main() returns.
 int game_main();
 // SDL, the font engine, the window, pictures, font and sounds; 1 after a failure.

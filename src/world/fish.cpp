@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "audio/audio.h"
+#include "base/platform.h"
 #include "effects/particles.h"
-#include "presentation/platform.h"
 #include "presentation/video.h"
 #include "world/ice.h"
 #include "world/penguin.h"

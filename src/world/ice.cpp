@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "presentation/platform.h"
+#include "base/platform.h"
 #include "presentation/video.h"
 
 IceCell ice_cells[ice_cell_count];

@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "presentation/platform.h"
+#include "base/platform.h"
 #include "shell/shell.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "presentation/platform.h"
+#include "base/platform.h"
 
 #include <cstdlib>
 

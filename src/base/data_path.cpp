@@ -1,8 +1,8 @@
+#include "base/data_path.h"
+
 #include <sys/stat.h>
 
 #include <cstdio>
-
-#include "shell/shell.h"
 
 namespace {
 const char data_dir[] = "data";
