@@ -90,17 +90,22 @@ TEST_F(HighScores, DrawsTheTableItIsGiven) {
     }
 }
 
-// Entered with a leaving key already held, the screen is drawn and shown once.
+// Entered with a leaving key still held from the title, the screen stays
+// until that key has been let go and pressed again.
 class LeavingKey : public HighScores, public ::testing::WithParamInterface<SDLKey> {};
 
-TEST_P(LeavingKey, HeldOnEntryShowsTheScreenOnce) {
+TEST_P(LeavingKey, HeldOnEntryCountsOnlyWhenPressedAgain) {
     fill_with_marker();
     int passes_slept = 0;
-    use_pass_hook([&] { passes_slept++; });
+    use_pass_hook([&] {
+        passes_slept++;
+        if (passes_slept == 3) held_keys()[GetParam()] = 0;  // let go
+        if (passes_slept == 5) held_keys()[GetParam()] = 1;  // and pressed again
+    });
+    use_tick_guard(1000);
     held_keys()[GetParam()] = 1;
     EXPECT_EQ(0, show_high_scores());
-    // It hands back at once; the title loop's pass around it sleeps out the 40 ms.
-    EXPECT_EQ(0, passes_slept);
+    EXPECT_EQ(5, passes_slept);
     EXPECT_NE(marker, pixel_at(5, 10));   // sky
     EXPECT_NE(marker, pixel_at(5, 470));  // sea
     EXPECT_EQ(teal, pixel_at(161, 240 - 6 * line + 1));
@@ -124,6 +129,16 @@ INSTANTIATE_TEST_SUITE_P(Keys, LeavingKey, ::testing::Values(SDLK_RETURN, SDLK_q
                          [](const ::testing::TestParamInfo<SDLKey> &info) {
                              return std::string(SDL_GetKeyName(info.param));
                          });
+
+TEST_F(HighScores, CloseRequestLeavesAfterOnePass) {
+    int passes_slept = 0;
+    use_pass_hook([&] { passes_slept++; });
+    use_tick_guard(1000);
+    request_close();
+    EXPECT_EQ(0, show_high_scores());
+    EXPECT_EQ(0, passes_slept);
+    EXPECT_EQ(1, close_requested);
+}
 
 TEST_F(HighScores, RedrawsSeaAndSkyOnEveryPass) {
     int passes = 0;

@@ -3,10 +3,9 @@
 // the splash, the lagging time factor and the 40 ms frame.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "base/platform.h"
@@ -497,65 +496,76 @@ TEST_F(LevelPlay, TimeFactorLagsTwoFramesAndStartsAtOne) {
         EXPECT_DOUBLE_EQ((40.0 + extra[n - 4]) / 40.0, factors[n - 2]) << "frame " << n;
 }
 
-// With the real clock a frame lasts at least 40 ms and the factor stays near 1.
-TEST_F(LevelPlay, FramesLastFortyMillisecondsOnTheRealClock) {
-    restore_platform();
-    use_seeded_rand(1234);
-    constexpr int paced_frames = 60;
-    // SDL's tick counter stands up to a millisecond ahead for part of every
-    // second, so the frames are timed on the system's steady clock as well.
-    using steady = std::chrono::steady_clock;
-    const auto ms_between = [](steady::time_point a, steady::time_point b) {
-        return std::chrono::duration<double, std::milli>(b - a).count();
+// Every frame asks to sleep what is left of its 40 ms, counted from the frame's
+// own start, whatever its work took. The work is made on the fake clock: the
+// frame's second reading of it finds a few milliseconds gone, a different
+// number in each frame. (A frame on the real clock is the benchmark's business.)
+namespace {
+Uint32 frame_work = 0, frame_first_read = 0, frame_last_read = 0;
+int frame_reads = 0;
+std::vector<std::pair<Uint32, Uint32>> sleeps_asked;  // (sleep asked, the frame's work by then)
+}  // namespace
+
+TEST_F(LevelPlay, EachFrameSleepsTheRestOfItsFortyMilliseconds) {
+    frame_reads = 0;
+    sleeps_asked.clear();
+    clock_hooks.ticks = [] {
+        if (frame_reads++ == 1) fake_now += frame_work;
+        if (frame_reads == 1) frame_first_read = fake_now;
+        frame_last_read = fake_now;
+        return fake_now;
     };
-    // What each frame leaves to sleep: 40 ms less its work.
-    static std::vector<Uint32> sleeps;
-    sleeps.clear();
     clock_hooks.delay = [](Uint32 ms) {
-        sleeps.push_back(ms);
-        SDL_Delay(ms);
+        sleeps_asked.push_back({ms, frame_last_read - frame_first_read});
+        fake_now += ms;
     };
-    std::vector<double> factors;
-    std::vector<steady::time_point> hook_times;
-    const steady::time_point began_steady = steady::now();
-    const Uint32 began = SDL_GetTicks();
-    level_start_ticks = began;
-    play([&](int frame) {
-        hook_times.push_back(steady::now());
-        if (frame >= 2) factors.push_back(penguin.vy / 4.0);
+    const int frames = play([&](int frame) {
         park_fish();
-        penguin.x = 320;
-        penguin.y = 100;
-        penguin.vx = penguin.vy = 0.0;
-        penguin.blocked = 0;
-        if (frame == paced_frames) held_keys()[SDLK_q] = 1;
+        frame_work = static_cast<Uint32>(frame % 4) * 11;  // 0 to 33 ms
+        frame_reads = 0;
+        if (frame == 12) held_keys()[SDLK_q] = 1;
     });
-    const Uint32 took = SDL_GetTicks() - began;
-    const double took_steady = ms_between(began_steady, steady::now());
-    ASSERT_EQ(static_cast<size_t>(paced_frames), hook_times.size());
-    EXPECT_GE(took, 40u * paced_frames);
-    EXPECT_GE(took_steady, 40.0 * paced_frames - 5.0);
-    // From one hook to the next: a whole frame and its sleep, which the game
-    // measures in ticks that may stand a millisecond ahead at its end.
-    for (size_t i = 1; i < hook_times.size(); i++)
-        EXPECT_GE(ms_between(hook_times[i - 1], hook_times[i]), 39.0) << "frame " << i + 1;
-    // Each factor is a stamp difference that a slow frame can shift into the
-    // next one; their mean is the time from frame 2 to the last frame but two.
-    double sum = 0.0, low = 1e9, high = 0.0;
-    for (size_t i = 2; i < factors.size(); i++) {  // from frame 4 on
-        EXPECT_GE(factors[i], 0.0) << "frame " << i + 2;
-        sum += factors[i];
-        low = std::min(low, factors[i]);
-        high = std::max(high, factors[i]);
+    EXPECT_EQ(13, frames);
+    ASSERT_EQ(12u, sleeps_asked.size());
+    for (size_t i = 0; i < sleeps_asked.size(); i++) {
+        const Uint32 work = i == 0 ? 0 : static_cast<Uint32>(i % 4) * 11;
+        EXPECT_EQ(work, sleeps_asked[i].second) << "frame " << i + 1;
+        EXPECT_EQ(40u - work, sleeps_asked[i].first) << "frame " << i + 1;
     }
-    const double mean = sum / static_cast<double>(factors.size() - 2);
-    EXPECT_GE(mean, 0.9);
-    double slept = 0.0;
-    for (Uint32 ms : sleeps) slept += ms;
-    printf(
-        "%d paced frames and the last in %u ms by SDL's ticks, %.1f ms by the steady clock "
-        "(%.2f ms a frame, about %.1f ms of it work); time factor from frame 4: mean %.4f, "
-        "min %.4f, max %.4f\n",
-        paced_frames, took, took_steady, took_steady / (paced_frames + 1.0),
-        40.0 - slept / static_cast<double>(sleeps.size()), mean, low, high);
 }
+
+// The pass's sleep: 40 ms less what the pass has taken, none once it took 40.
+struct PassLength {
+    Uint32 start;
+    Uint32 spent;
+    Uint32 sleep;  // 0: no sleep at all
+};
+
+class Pacing : public ::testing::TestWithParam<PassLength> {};
+
+TEST_P(Pacing, SleepsTheRestOfFortyMilliseconds) {
+    const PassLength p = GetParam();
+    static std::vector<Uint32> asked;
+    asked.clear();
+    use_fake_clock(p.start + p.spent);
+    clock_hooks.delay = [](Uint32 ms) { asked.push_back(ms); };
+    pace_pass(p.start);
+    restore_platform();
+    if (p.sleep == 0) {
+        EXPECT_TRUE(asked.empty());
+    } else {
+        ASSERT_EQ(1u, asked.size());
+        EXPECT_EQ(p.sleep, asked[0]);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lengths, Pacing,
+                         ::testing::Values(PassLength{1000, 0, 40}, PassLength{1000, 1, 39},
+                                           PassLength{1000, 39, 1}, PassLength{1000, 40, 0},
+                                           PassLength{1000, 41, 0}, PassLength{1000, 5000, 0},
+                                           // SDL's tick counter wraps after 49 days.
+                                           PassLength{0xFFFFFFF0u, 20, 20}),
+                         [](const ::testing::TestParamInfo<PassLength> &info) {
+                             return std::to_string(info.param.spent) + "_ms" +
+                                    (info.param.start > 0xFFFF0000u ? "_across_the_wrap" : "");
+                         });

@@ -131,10 +131,12 @@ TEST_F(MainLoop, ScoreCarriesIntoTheNextLevelAndANewGameAfterALoss) {
                 EXPECT_TRUE(prompt_shows("You lost!  Play again? (y/n)"));
                 press(SDLK_y);
             } else {
-                // 'q' held from the level: no prompt, the title screen, which ends the game.
+                // 'q' pressed in the level: its own prompt, over the level's last frame.
                 EXPECT_EQ(quit, level_outcome);
-                EXPECT_FALSE(hud_showing());
+                EXPECT_TRUE(prompt_shows("You quit! Play again? (y/n)"));
                 EXPECT_EQ(0, fish_eaten);
+                EXPECT_EQ(-1, current_track);
+                request_close();
             }
             return;
         }
@@ -173,11 +175,12 @@ TEST_F(MainLoop, ScoreCarriesIntoTheNextLevelAndANewGameAfterALoss) {
 TEST_F(MainLoop, NoAtTheContinuePromptThenReturnGoesOnWithTheSameGame) {
     bool title_seen_after_level = false;
     int status = run([&](const Moment &m) {
-        if (m.level >= 1) {
+        if (m.level >= 1 && level_outcome == next_level) {
             EXPECT_EQ(0, current_track) << "the music was stopped";
         }
         if (m.kind == PassKind::first_after_level) {
             if (m.level == 1) press(SDLK_n);
+            if (m.level == 2) request_close();
             return;
         }
         if (m.kind == PassKind::other) {
@@ -285,7 +288,7 @@ TEST_P(PromptAnswer, LeadsToALevelOrTheTitle) {
                 title_after = !hud_showing();
             }
             after.push_back(m.kind);
-            if (after.size() == 2) press(SDLK_q);  // leave whatever screen it is
+            if (after.size() == 2) request_close();  // leave whatever screen it is
             return;
         }
         if (m.kind == PassKind::first_after_level && answered_at < 0) {
@@ -299,7 +302,6 @@ TEST_P(PromptAnswer, LeadsToALevelOrTheTitle) {
             release(SDLK_RETURN);
             if (m.frame == 1) run_out_of_time();
         }
-        if (m.level == 2) press(SDLK_q);
     });
     EXPECT_EQ(0, status);
     ASSERT_EQ(2u, after.size());
@@ -332,63 +334,11 @@ TEST_F(MainLoop, ReturnAndHTogetherStartALevel) {
             release_all_keys();
         } else if (moments.size() == 3) {
             EXPECT_EQ(PassKind::level_frame, m.kind);
-            press(SDLK_q);
+            request_close();
         }
     });
     EXPECT_EQ(0, status);
-    EXPECT_EQ(4u, moments.size());
-}
-
-// 'h' opens the high-score screen; the key that leaves it acts on the title too.
-class LeavingScores : public MainLoop, public ::testing::WithParamInterface<SDLKey> {};
-
-TEST_P(LeavingScores, KeyStillHeldActsOnTheTitle) {
-    const SDLKey key = GetParam();
-    int score_passes = 0;
-    int status = run([&](const Moment &m) {
-        if (moments.size() == 1) {
-            press(SDLK_h);
-        } else if (moments.size() <= 4) {
-            // h held: the high-score screen, pass after pass.
-            EXPECT_EQ(PassKind::other, m.kind);
-            EXPECT_TRUE(score_panel_shows());
-            score_passes++;
-            if (moments.size() == 4) {
-                release(SDLK_h);
-                press(key);
-            }
-        } else if (moments.size() == 5) {
-            // The title pass that read the key still held.
-            EXPECT_EQ(PassKind::other, m.kind);
-        } else if (moments.size() == 6) {
-            EXPECT_EQ(SDLK_RETURN, key);
-            EXPECT_EQ(PassKind::level_frame, m.kind);
-            release_all_keys();
-            press(SDLK_q);
-        }
-    });
-    EXPECT_EQ(0, status);
-    EXPECT_EQ(3, score_passes);
-    EXPECT_EQ(key == SDLK_RETURN ? 7u : 5u, moments.size());
-}
-
-INSTANTIATE_TEST_SUITE_P(Keys, LeavingScores, ::testing::Values(SDLK_RETURN, SDLK_q, SDLK_ESCAPE),
-                         [](const ::testing::TestParamInfo<SDLKey> &info) {
-                             return std::string(SDL_GetKeyName(info.param));
-                         });
-
-TEST_F(MainLoop, QuitWithYesHeldOnTheTitleKeepsTheGameGoing) {
-    int status = run([&](const Moment &m) {
-        EXPECT_TRUE(is_title(m));
-        if (moments.size() == 1) {
-            press(SDLK_q);
-            press(SDLK_y);
-        }
-        if (moments.size() == 4) release(SDLK_y);  // the same pass then ends the game
-    });
-    EXPECT_EQ(0, status);
-    EXPECT_EQ(4u, moments.size());
-    EXPECT_EQ(0, rand_draws);
+    EXPECT_EQ(3u, moments.size());
 }
 
 TEST_F(MainLoop, EveryPassIsFilledOutToFortyMilliseconds) {
@@ -402,8 +352,10 @@ TEST_F(MainLoop, EveryPassIsFilledOutToFortyMilliseconds) {
         if (n == 3) press(SDLK_h);
         if (n == 6) {
             release(SDLK_h);
-            press(SDLK_RETURN);
+            press(SDLK_RETURN);  // leaves the table
         }
+        if (n == 8) release(SDLK_RETURN);
+        if (n == 9) press(SDLK_RETURN);  // and now plays
         if (m.kind == PassKind::level_frame) {
             release(SDLK_RETURN);
             if (m.frame == 2) run_out_of_time();
@@ -419,6 +371,210 @@ TEST_F(MainLoop, EveryPassIsFilledOutToFortyMilliseconds) {
     for (size_t i = 1; i < 6; i++)
         EXPECT_EQ(40u, screen_stamps[i] - screen_stamps[i - 1]) << "title or score pass " << i;
 }
+
+// A screen acts only on keys pressed while it shows: a key still held from the
+// screen before reads as released until it has been let go.
+namespace {
+enum class Screen { title, scores, level, prompt };
+
+const char *screen_name(Screen screen) {
+    static const char *const names[] = {"title", "scores", "level", "prompt"};
+    return names[static_cast<int>(screen)];
+}
+
+class ScreenFlowBase : public MainLoop {
+  protected:
+    Screen screen_now(const Moment &m) {
+        if (m.kind == PassKind::level_frame) return Screen::level;
+        if (hud_showing()) return Screen::prompt;  // drawn over the level's last frame
+        if (score_panel_shows()) return Screen::scores;
+        return Screen::title;
+    }
+    // Presses the keys that lead from the title to `goal`; answers true once
+    // it shows, with the keys that led there let go. A prompt is reached by a
+    // level that runs out of time.
+    bool reach(Screen goal, const Moment &m) {
+        const Screen now = screen_now(m);
+        if (now == goal) {
+            release(SDLK_h);
+            release(SDLK_RETURN);
+            return true;
+        }
+        if (now == Screen::title) press(goal == Screen::scores ? SDLK_h : SDLK_RETURN);
+        if (now == Screen::level) {
+            release(SDLK_RETURN);
+            run_out_of_time();
+        }
+        return false;
+    }
+};
+
+struct Flow {
+    const char *name;
+    Screen from;               // where the keys go down
+    std::vector<SDLKey> keys;  // held together
+    int passes;                // for how many 40 ms passes: 3 is a quick tap
+    Screen next;               // where the player is four passes after letting go
+    const char *prompt;        // the prompt showing then, if any
+    bool ends;                 // the program ends instead, with status 0
+};
+
+void PrintTo(const Flow &flow, std::ostream *out) { *out << flow.name; }
+
+class ScreenFlow : public ScreenFlowBase, public ::testing::WithParamInterface<Flow> {};
+
+TEST_P(ScreenFlow, KeysActOnlyOnTheScreenTheyWerePressedOn) {
+    const Flow p = GetParam();
+    enum { on_the_way, holding, let_go, closing } stage = on_the_way;
+    int count = 0, passes_after_close = 0;
+    Screen seen = Screen::title;
+    const int status = run([&](const Moment &m) {
+        switch (stage) {
+            case on_the_way:
+                if (reach(p.from, m)) {
+                    for (SDLKey key : p.keys) press(key);
+                    stage = holding;
+                }
+                break;
+            case holding:
+                if (++count == p.passes) {
+                    for (SDLKey key : p.keys) release(key);
+                    stage = let_go;
+                    count = 0;
+                }
+                break;
+            case let_go:
+                if (++count == 4) {
+                    seen = screen_now(m);
+                    if (p.prompt != nullptr) {
+                        EXPECT_TRUE(prompt_shows(p.prompt));
+                    }
+                    request_close();
+                    stage = closing;
+                }
+                break;
+            case closing:
+                passes_after_close++;
+                break;
+        }
+    });
+    EXPECT_EQ(0, status);
+    if (p.ends) {
+        EXPECT_NE(closing, stage) << "the program should have ended on the keys";
+        return;
+    }
+    ASSERT_EQ(closing, stage) << "the program ended on the keys";
+    EXPECT_EQ(screen_name(p.next), std::string(screen_name(seen)));
+    EXPECT_LE(passes_after_close, 1) << "the close request took more than a pass";
+}
+
+const char *const quit_prompt = "You quit! Play again? (y/n)";
+const char *const lost_prompt = "You lost!  Play again? (y/n)";
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ScreenFlow,
+    ::testing::Values(
+        // A tap or a long hold of 'q' or ESC in a level: the quit prompt waits.
+        Flow{"level_q_tap", Screen::level, {SDLK_q}, 3, Screen::prompt, quit_prompt, false},
+        Flow{"level_escape_tap",
+             Screen::level,
+             {SDLK_ESCAPE},
+             3,
+             Screen::prompt,
+             quit_prompt,
+             false},
+        Flow{"level_q_held_a_second",
+             Screen::level,
+             {SDLK_q},
+             25,
+             Screen::prompt,
+             quit_prompt,
+             false},
+        // The keys that leave the high-score screen do nothing more.
+        Flow{"scores_q_tap", Screen::scores, {SDLK_q}, 3, Screen::title, nullptr, false},
+        Flow{"scores_escape_tap", Screen::scores, {SDLK_ESCAPE}, 3, Screen::title, nullptr, false},
+        Flow{"scores_return_tap", Screen::scores, {SDLK_RETURN}, 3, Screen::title, nullptr, false},
+        Flow{"scores_return_held_a_second",
+             Screen::scores,
+             {SDLK_RETURN},
+             25,
+             Screen::title,
+             nullptr,
+             false},
+        // The prompt's keys go back to the title and no further.
+        Flow{"prompt_q_tap", Screen::prompt, {SDLK_q}, 3, Screen::title, nullptr, false},
+        Flow{"prompt_escape_tap", Screen::prompt, {SDLK_ESCAPE}, 3, Screen::title, nullptr, false},
+        Flow{"prompt_n", Screen::prompt, {SDLK_n}, 3, Screen::title, nullptr, false},
+        Flow{"prompt_y", Screen::prompt, {SDLK_y}, 3, Screen::level, nullptr, false},
+        Flow{"prompt_y_and_n", Screen::prompt, {SDLK_y, SDLK_n}, 3, Screen::title, nullptr, false},
+        Flow{"prompt_q_and_y", Screen::prompt, {SDLK_q, SDLK_y}, 3, Screen::title, nullptr, false},
+        // The title: RETURN wins over 'h'; 'y' held with 'q' keeps the game going.
+        Flow{"title_h", Screen::title, {SDLK_h}, 3, Screen::scores, nullptr, false},
+        Flow{"title_return_and_h",
+             Screen::title,
+             {SDLK_RETURN, SDLK_h},
+             3,
+             Screen::level,
+             nullptr,
+             false},
+        Flow{"title_q_and_y", Screen::title, {SDLK_q, SDLK_y}, 3, Screen::title, nullptr, false},
+        Flow{"title_q", Screen::title, {SDLK_q}, 3, Screen::title, nullptr, true},
+        Flow{"title_escape", Screen::title, {SDLK_ESCAPE}, 3, Screen::title, nullptr, true}),
+    [](const ::testing::TestParamInfo<Flow> &info) { return std::string(info.param.name); });
+
+// The window's close button ends the program from any screen within a pass.
+class CloseRequest : public ScreenFlowBase, public ::testing::WithParamInterface<Screen> {};
+
+TEST_P(CloseRequest, EndsTheProgramWithinAPass) {
+    bool requested = false;
+    int passes_after = 0;
+    const int status = run([&](const Moment &m) {
+        if (requested) {
+            passes_after++;
+        } else if (reach(GetParam(), m)) {
+            request_close();
+            requested = true;
+        }
+    });
+    EXPECT_EQ(0, status);
+    EXPECT_TRUE(requested);
+    EXPECT_LE(passes_after, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, CloseRequest,
+                         ::testing::Values(Screen::title, Screen::scores, Screen::level,
+                                           Screen::prompt),
+                         [](const ::testing::TestParamInfo<Screen> &info) {
+                             return std::string(screen_name(info.param));
+                         });
+
+TEST_F(ScreenFlowBase, TheTitleIsDrawnWholeWhenTheScoresReturn) {
+    // Points where the score panel reaches outside the title panel.
+    const int points[][2] = {{170, 100}, {470, 100}, {170, 380}, {470, 380}, {320, 150}};
+    std::vector<Uint16> title_pixels;
+    int stage = 0;
+    const int status = run([&](const Moment &) {
+        if (stage == 0) {
+            for (const auto &p : points) title_pixels.push_back(pixel_at(p[0], p[1]));
+            press(SDLK_h);
+            stage = 1;
+        } else if (stage == 1 && score_panel_shows()) {
+            for (const auto &p : points) EXPECT_EQ(teal, pixel_at(p[0], p[1]));
+            release(SDLK_h);
+            press(SDLK_ESCAPE);
+            stage = 2;
+        } else if (stage == 2) {
+            for (size_t i = 0; i < title_pixels.size(); i++)
+                EXPECT_EQ(title_pixels[i], pixel_at(points[i][0], points[i][1])) << "point " << i;
+            request_close();
+            stage = 3;
+        }
+    });
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(3, stage);
+}
+
+}  // namespace
 
 // The whole program on the dummy drivers with the mixer open: start-up loads
 // the sounds, the music plays on the title, carries on through "Continue" and
@@ -500,6 +656,9 @@ TEST(MainLoopWithSound, MusicAcrossTheScreensAndTheEffectsOfAFrame) {
     use_tick_guard(20000);
     EXPECT_EQ(0, game_main());
     forget_game_graphics();
+    int frequency = 0, channels = 0;
+    Uint16 format = 0;
+    EXPECT_EQ(0, Mix_QuerySpec(&frequency, &format, &channels)) << "the mixer was left open";
     EXPECT_EQ(2, level);
     EXPECT_TRUE(gulp_heard);
     EXPECT_TRUE(burp_heard);

@@ -12,6 +12,7 @@
 #include "audio/audio.h"
 #include "base/platform.h"
 #include "presentation/video.h"
+#include "shell/shell.h"
 #include "world/fish.h"
 
 namespace {
@@ -128,7 +129,14 @@ void release_all_keys() {
     for (int k = 0; k < count; k++) keys[k] = 0;
 }
 
+void request_close() {
+    SDL_Event request{};
+    request.type = SDL_QUIT;
+    SDL_PushEvent(&request);
+}
+
 int open_game_graphics() {
+    close_requested = 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
     if (TTF_Init() != 0) return 1;
     if (chdir(BRINEHOP_RUN_DIR) != 0) return 1;

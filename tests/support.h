@@ -44,6 +44,9 @@ void restore_platform();
 // SDL's array of held keys; the game reads it after SDL_PumpEvents.
 Uint8 *held_keys();
 void release_all_keys();
+// Puts a request to close the window (SDL_QUIT) on SDL's event queue, as the
+// window manager's close button does.
+void request_close();
 
 // Opens the video (whatever driver SDL_VIDEODRIVER names) and the font engine,
 // makes the build's run-time folder the working directory and loads the

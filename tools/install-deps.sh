@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake g++ make pkg-config
   libsdl1.2-compat-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev
-  fonts-dejavu-core libcairo2-dev libgtest-dev
+  fonts-dejavu-core libcairo2-dev libgtest-dev libx11-dev
   xvfb xauth xdotool imagemagick
   sox openmpt123 desktop-file-utils appstream valgrind groff-base
 )

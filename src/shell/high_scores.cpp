@@ -26,11 +26,12 @@ void draw_high_scores(const HighScore *table) {
 }
 
 int show_high_scores() {
+    begin_screen();
     for (;;) {
         const Uint32 pass_start = game_ticks();
-        SDL_PumpEvents();
-        const Uint8 *keys = SDL_GetKeyState(nullptr);
-        const bool leave = keys[SDLK_q] || keys[SDLK_ESCAPE] || keys[SDLK_RETURN];
+        const Uint8 *keys = read_keys();
+        const bool leave =
+            keys[SDLK_q] || keys[SDLK_ESCAPE] || keys[SDLK_RETURN] || close_requested != 0;
         draw_sea();
         draw_sky();
         draw_high_scores(high_scores);

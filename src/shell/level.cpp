@@ -103,14 +103,14 @@ int run_level() {
     build_ice_grid(N);
     reset_penguin();
     spawn_fish();
+    begin_screen();
 
     for (;;) {
         const Uint32 frame_start = game_ticks();
         show_frame(dt);
 
-        SDL_PumpEvents();
-        const Uint8 *keys = SDL_GetKeyState(nullptr);
-        if (keys[SDLK_q] || keys[SDLK_ESCAPE]) {
+        const Uint8 *keys = read_keys();
+        if (keys[SDLK_q] || keys[SDLK_ESCAPE] || close_requested != 0) {
             level_outcome = quit;
             return 1;
         }

@@ -17,11 +17,6 @@ LevelOutcome level_outcome = lost;
 uint32_t level_start_ticks = 0;
 
 namespace {
-const Uint8 *read_keys() {
-    SDL_PumpEvents();
-    return SDL_GetKeyState(nullptr);
-}
-
 const char *prompt_for(LevelOutcome outcome) {
     switch (outcome) {
         case won:
@@ -75,6 +70,7 @@ int main_loop() {
             draw_sea();
             draw_sky();
             draw_title();
+            begin_screen();
         } else {
             draw_text_centered(prompt_for(level_outcome), screen->w / 2, screen->h / 2);
         }
@@ -97,7 +93,17 @@ int main_loop() {
                 quit_requested = 1;
                 level_done = 1;
             }
-            while (show_scores != 0) show_scores = show_high_scores();
+            if (show_scores != 0) {
+                while (show_scores != 0) show_scores = show_high_scores();
+                // Back from the table: the whole title screen again.
+                draw_sea();
+                draw_sky();
+                begin_screen();
+            }
+            if (close_requested != 0) {
+                started = 1;
+                level_done = 1;
+            }
             pace_pass(title_pass_start);
         }
 
@@ -105,6 +111,7 @@ int main_loop() {
         if (level_done == 0) {
             play_music(0);
             level_done = run_level();
+            begin_screen();  // the prompt
         }
 
         const Uint8 *keys = read_keys();
@@ -114,7 +121,7 @@ int main_loop() {
             quit_requested = 0;
         }
 
-        if (quit_requested != 0) {
+        if (quit_requested != 0 || close_requested != 0) {
             shutdown_audio();
             free_graphics();
             return 0;

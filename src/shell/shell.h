@@ -35,5 +35,14 @@ extern const HighScore high_scores[10];
 int show_high_scores();
 void draw_high_scores(const HighScore *table);
 
+// The keyboard, read once a pass by every screen. begin_screen() is called as
+// a screen begins: a key that moves between screens (RETURN, 'h', 'q', ESC,
+// 'y', 'n') held at that moment reads as released until it has been let go.
+// read_keys() pumps SDL's events, notes a request to close the window in
+// close_requested, and answers the held keys as this screen sees them.
+void begin_screen();
+const Uint8 *read_keys();
+extern int close_requested;
+
 // Sleeps away what is left of a 40 ms loop pass that began at pass_start.
 void pace_pass(Uint32 pass_start);

@@ -1,6 +1,7 @@
 // The real game on SDL's dummy drivers, played by a script for valgrind: the
-// title screen, one level steered with the arrows and SPACE, then 'q' held
-// until the game ends (it quits the level, and then the title screen).
+// title screen, one level steered with the arrows and SPACE, then three taps
+// of 'q': the first quits the level, the second leaves the quit prompt for the
+// title screen, the third ends the game.
 //
 // Keys are pressed by writing SDL's table of held keys from the game's clock
 // hook, which the game reads at least once on every pass of every loop; the
@@ -26,7 +27,9 @@ const Step script[] = {
     {3400, SDLK_SPACE, 1},  {3600, SDLK_SPACE, 0},   // dash
     {4200, SDLK_RIGHT, 1},  {4500, SDLK_RIGHT, 0},   //
     {5500, SDLK_DOWN, 1},   {5800, SDLK_DOWN, 0},    // brake
-    {6500, SDLK_UP, 0},     {7000, SDLK_q, 1},       // quit the level and the game
+    {6500, SDLK_UP, 0},     {7000, SDLK_q, 1},       // quit the level,
+    {7300, SDLK_q, 0},      {7600, SDLK_q, 1},       // leave the prompt
+    {7900, SDLK_q, 0},      {8200, SDLK_q, 1},       // and end the game
 };
 
 Uint32 first_pass = 0;

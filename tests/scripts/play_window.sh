@@ -3,10 +3,9 @@
 # fish, the prompt after the level runs out of time, back to the title, the
 # high-score table, and out; then a second game whose level is quit with 'q'.
 #
-# Keys are held state, read once a pass, and every key here is held for a good
-# part of a second. Quitting a level, the prompt's keys are read a moment after
-# the level's last frame, so 'q' is still down: no quit prompt, the title, and
-# the title ends the game on the same key.
+# Every key here is held for a good part of a second. A key acts only on the
+# screen it was pressed on: held on into the next screen, it does nothing there
+# until it has been let go.
 set -euo pipefail
 exe=$1 run_dir=$2
 . "$(dirname "$0")/lib/window.bash"
@@ -94,20 +93,31 @@ height=$((bottom - top + 1))
 ((height % 12 == 0 && top == 240 - height / 2)) || fail "panel rows $top..$bottom: not 12 lines about the middle"
 ((height >= 12 * 20 && height <= 12 * 32)) || fail "panel $height rows high"
 
-# RETURN leaves the table (and, still held, may start a level); 'q' held ends
-# whatever follows and then the program from the title screen.
+# RETURN leaves the table and does nothing more; 'q' on the title ends the game.
 press Return
+sleep 0.5
+kill -0 "$game_pid" || fail "RETURN on the high-score table ended the game"
+shot "$work/back-again.png"
+is_teal "$work/back-again.png" 638 2 && fail "RETURN held from the table started a level"
 press q 1
 wait_game 10
 [ "$game_status" = 0 ] || fail "the game should end with status 0, got $game_status"
 
-# A second game: 'q' held in a level is still down when the prompt's keys are
-# read and when the title reads them: no prompt, and the game ends, status 0.
+# A second game: 'q' held in a level shows the quit prompt, which waits; 'q'
+# again goes to the title, and 'q' there ends the game, status 0.
 game_log="$work/game2.log" start_game
 sleep 1.5
 press Return
 sleep 1
 kill -0 "$game_pid" || fail "the second game ended before its level"
+press q 0.5
+sleep 0.5
+kill -0 "$game_pid" || fail "'q' held in a level ended the game"
+shot "$work/quit-prompt.png"
+is_teal "$work/quit-prompt.png" 320 229 || fail "'q' in a level should show the quit prompt"
+press q 0.5
+sleep 0.5
+kill -0 "$game_pid" || fail "'q' at the quit prompt ended the game"
 press q 0.5
 wait_game 10
 [ "$game_status" = 0 ] || fail "status 0 expected after 'q' held in a level, got $game_status"

@@ -33,8 +33,8 @@ while ((SECONDS < until)); do
   kill -0 "$game_pid" 2>/dev/null || fail "the game ended during the random keys after $presses chords"
 done
 
-# 'q' held until the game ends: from a level, a prompt or the high-score screen
-# the key still held carries through the title, which ends the game.
+# 'q' pressed again and again until the game ends: from a level to its prompt,
+# from a prompt or the high-score screen to the title, which it ends.
 for _ in $(seq 20); do
   kill -0 "$game_pid" 2>/dev/null || break
   press q 0.4

@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# The screen flow in a real window, with quick taps as a player makes them: a
+# key acts only on the screen it was pressed on. RETURN plays; a 120 ms tap of
+# 'q' in the level shows the quit prompt, which waits; another tap goes back to
+# the title, and the game goes on; 'h' and a quick ESC leave the high scores
+# for a whole title screen. The window's close button ends the game with
+# status 0 within a second, once on the title and once in a level.
+set -euo pipefail
+exe=$1 run_dir=$2 build_dir=$3
+. "$(dirname "$0")/lib/window.bash"
+work=$(mktemp -d)
+trap 'stop_display; rm -rf "$work"' EXIT
+
+is_teal() {  # the text and panel colour (0,128,128), after the 16-bit screen
+  close_colour "$(pixel "$1" "$2" "$3")" "0 128 128" 6
+}
+
+shot() {
+  timeout 10 import -window "$window" "$1" 2>/dev/null || fail "no screenshot $1"
+}
+
+tap() {  # a quick tap of a key, 120 ms
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool keydown "$1"
+  sleep 0.12
+  xdotool keyup "$1"
+}
+
+running() {
+  kill -0 "$game_pid" 2>/dev/null
+}
+
+close_window() {
+  "$build_dir/send_close_request" "$window" || fail "could not send the close request"
+}
+
+start_display
+game_log="$work/game.log" start_game
+sleep 1.5
+
+press Return
+sleep 1
+shot "$work/level.png"
+is_teal "$work/level.png" 638 2 || fail "RETURN should start a level (no HUD strip)"
+
+# One second after the tap the level, 30 seconds long, cannot have run out:
+# the box in the middle is the quit prompt, over the level's last frame.
+tap q
+sleep 1
+shot "$work/quit-prompt.png"
+for x in 200 320 440; do
+  is_teal "$work/quit-prompt.png" "$x" 229 || fail "a 'q' tap should show the quit prompt (x = $x)"
+done
+is_teal "$work/quit-prompt.png" 638 2 || fail "the level's last frame should stay under the prompt"
+sleep 1
+running || fail "the game ended after a 'q' tap in a level"
+shot "$work/still-prompt.png"
+is_teal "$work/still-prompt.png" 320 229 || fail "the quit prompt should wait for an answer"
+
+tap q
+sleep 1
+running || fail "the game ended after a 'q' tap at the prompt"
+shot "$work/title.png"
+is_teal "$work/title.png" 638 2 && fail "a 'q' tap at the prompt should lead to the title"
+is_teal "$work/title.png" 320 229 && fail "the prompt box should be gone"
+
+press h
+sleep 1
+shot "$work/scores.png"
+is_teal "$work/scores.png" 170 100 || fail "'h' should show the high-score table"
+tap Escape
+sleep 1
+running || fail "the game ended after an ESC tap on the high-score screen"
+shot "$work/title-again.png"
+# Where the table stood outside the title panel: sky above the water line, sea below.
+for point in "170 100" "470 100" "320 150" "170 380" "470 380"; do
+  read -r x y <<<"$point"
+  is_teal "$work/title-again.png" "$x" "$y" && fail "the score table is still showing at ($x,$y)"
+done
+sky=$run_dir/data/images/sky2.png
+read -r sky_w sky_h < <(identify -format '%w %h\n' "$sky")
+close_colour "$(pixel "$work/title-again.png" 170 100)" "$(pixel "$sky" $((170 % sky_w)) $((100 % sky_h)))" 12 ||
+  fail "sky expected at (170,100) after the high scores"
+
+close_window
+wait_game 1
+[ "$game_status" = 0 ] || fail "the close button on the title: status 0 within a second expected, got $game_status"
+
+game_log="$work/game2.log" start_game
+sleep 1.5
+press Return
+sleep 1
+shot "$work/level2.png"
+is_teal "$work/level2.png" 638 2 || fail "the second game should be in a level"
+close_window
+wait_game 1
+[ "$game_status" = 0 ] || fail "the close button in a level: status 0 within a second expected, got $game_status"
+[ -n "${KEEP_SCREENSHOTS:-}" ] && cp "$work"/*.png "$KEEP_SCREENSHOTS"/
+echo "screen flow: ok"
