@@ -13,7 +13,7 @@ Uint8 seen[SDLK_LAST];
 }  // namespace
 
 void begin_screen() {
-    SDL_PumpEvents();
+    // The keys as the last screen's reading left them, a moment ago.
     const Uint8 *held = SDL_GetKeyState(nullptr);
     for (size_t i = 0; i < sizeof screen_keys / sizeof screen_keys[0]; i++)
         carried_over[i] = held[screen_keys[i]] != 0;
