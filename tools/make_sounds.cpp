@@ -190,36 +190,37 @@ Signal make_burp() {
     return out;
 }
 
-// A swallowed mouthful: a short dull "gl" that drops in pitch, then a bubble
-// "unk" that rises as it rings out.
+// A swallowed mouthful: a short dull "gl" that drops in pitch, then a
+// bubble "oop" that glides up faster and faster and is gone as it climbs.
 Signal make_gulp() {
-    const double length = 0.34;
+    const double length = 0.21;
     const int n = static_cast<int>(length * wav_rate);
     Signal out(n);
     Noise noise(0x6A17u);
     Biquad body;
-    body.lowpass(1800, 0.9, wav_rate);
+    body.lowpass(2400, 0.9, wav_rate);
     double phase_low = 0, phase_bubble = 0;
     for (int i = 0; i < n; i++) {
         double t = static_cast<double>(i) / wav_rate;
-        // "gl": 330 Hz falling to 130 Hz over 90 ms.
-        double low_pitch = 130 + 200 * exp(-t / 0.03);
+        // "gl": 330 Hz falling to 130 Hz within 60 ms.
+        double low_pitch = 130 + 200 * exp(-t / 0.025);
         phase_low += low_pitch / wav_rate;
-        double low = sin(2 * pi * phase_low) * smoothstep(0.0, 0.006, t) * exp(-t / 0.035);
+        double low = sin(2 * pi * phase_low) * smoothstep(0.0, 0.006, t) * exp(-t / 0.03);
         low += 0.15 * noise.next() * smoothstep(0.0, 0.004, t) * exp(-t / 0.01);
-        // "unk": a bubble from 170 Hz rising to about 700 Hz.
-        double b = t - 0.075;
+        // "oop": a bubble from 220 Hz, rising ever faster past 1.5 kHz while
+        // it dies away; it never holds a pitch.
+        double b = t - 0.06;
         double bubble = 0;
         if (b > 0) {
-            double bubble_pitch = 170 * exp(b / 0.12);
-            bubble_pitch = std::min(bubble_pitch, 720.0);
+            double bubble_pitch = 220 * exp(b / 0.06 + (b / 0.11) * (b / 0.11));
             phase_bubble += bubble_pitch / wav_rate;
-            double shape = sin(2 * pi * phase_bubble) + 0.25 * sin(4 * pi * phase_bubble);
-            bubble = shape * smoothstep(0.0, 0.012, b) * exp(-b / 0.075);
+            double shape = sin(2 * pi * phase_bubble) + 0.2 * sin(4 * pi * phase_bubble);
+            bubble =
+                shape * smoothstep(0.0, 0.01, b) * exp(-b / 0.03) * (1 - smoothstep(0.06, 0.11, b));
         }
-        out[i] = body.run(0.9 * low + bubble);
+        out[i] = body.run(0.9 * low + 1.2 * bubble);
     }
-    finish(out, 0.85, 0.004, 0.04);
+    finish(out, 0.85, 0.004, 0.03);
     return out;
 }
 
