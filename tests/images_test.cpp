@@ -206,6 +206,36 @@ TEST(TileTest, SeaDarkensWithDepth) {
     EXPECT_GT(p.at(p.w / 2, p.h - 1).b, p.at(p.w / 2, p.h - 1).r) << "the deep sea should be blue";
 }
 
+double brightness(Rgb c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
+
+// One picture serves every ice block, so a mark inside it (a crack, a glint)
+// shows in every block of a wall, and a hard rim turns a wall into a grid of
+// tiles. Inside, the block's brightness keeps to a narrow range; and no line
+// across it, the joint with the next block (its own copy) included, is a hard
+// step: the mean step between neighbouring columns, or rows, stays soft.
+TEST(TileTest, IceBlockHasNoLoudMarkAndNoHardRim) {
+    const Picture p = load("ice2.png");
+    ASSERT_EQ(p.w, 32);
+    ASSERT_EQ(p.h, 32);
+    double low = 255, high = 0;
+    for (int y = 5; y < 27; y++)
+        for (int x = 5; x < 27; x++) {
+            low = std::min(low, brightness(p.at(x, y)));
+            high = std::max(high, brightness(p.at(x, y)));
+        }
+    EXPECT_LE(high - low, 40) << "the inside of the block spans " << low << " to " << high;
+    for (int line = 0; line < 32; line++) {
+        const int next = (line + 1) % 32;
+        double across = 0, down = 0;
+        for (int i = 0; i < 32; i++) {
+            across += std::abs(brightness(p.at(next, i)) - brightness(p.at(line, i))) / 32;
+            down += std::abs(brightness(p.at(i, next)) - brightness(p.at(i, line))) / 32;
+        }
+        EXPECT_LE(across, 50) << "between columns " << line << " and " << next;
+        EXPECT_LE(down, 50) << "between rows " << line << " and " << next;
+    }
+}
+
 TEST(TileTest, FishIconFrameLeavesTheRowsTheHudSkipsEmpty) {
     const Picture p = load("fish3.png");
     ASSERT_EQ(p.w, 768);

@@ -572,63 +572,71 @@ bool make_seabird() {
 
 // ---------------------------------------------------------------- ice
 
+// One picture serves every block, so whatever lies inside it repeats every
+// 32 pixels across a wall or a floor. It therefore holds no single mark (a
+// crack or a glint would stand out in every block), only low-contrast grain:
+// faint crystals with paler seams between them, laid out on the block as on
+// a ring so that they run on into the next block, and a few soft waves of
+// light. Blocks are parted by a soft edge: light falling on the top and
+// left, shade at the bottom and right, each fading within a few pixels.
 bool make_ice() {
     const int n = 32;
     cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, n, n);
-    cairo_t *cr = cairo_create(s);
-    // Face: pale cyan, lighter towards the top-left.
-    cairo_pattern_t *face_p = cairo_pattern_create_linear(0, 0, n, n);
-    stop(face_p, 0.0, 214, 240, 250);
-    stop(face_p, 1.0, 150, 200, 230);
-    cairo_rectangle(cr, 0, 0, n, n);
-    fill_with(cr, face_p);
-
-    // Bevels: light on the top and left, shade on the bottom and right.
-    const double b = 4;
-    cairo_move_to(cr, 0, 0);
-    cairo_line_to(cr, n, 0);
-    cairo_line_to(cr, n - b, b);
-    cairo_line_to(cr, b, b);
-    cairo_line_to(cr, b, n - b);
-    cairo_line_to(cr, 0, n);
-    cairo_close_path(cr);
-    rgb(cr, 240, 252, 255);
-    cairo_fill(cr);
-    cairo_move_to(cr, n, n);
-    cairo_line_to(cr, 0, n);
-    cairo_line_to(cr, b, n - b);
-    cairo_line_to(cr, n - b, n - b);
-    cairo_line_to(cr, n - b, b);
-    cairo_line_to(cr, n, 0);
-    cairo_close_path(cr);
-    rgb(cr, 96, 150, 190);
-    cairo_fill(cr);
-
-    // Glints and a hairline crack on the face.
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    rgba(cr, 255, 255, 255, 0.85);
-    cairo_set_line_width(cr, 1.6);
-    cairo_move_to(cr, 8, 14);
-    cairo_line_to(cr, 14, 8);
-    cairo_stroke(cr);
-    cairo_set_line_width(cr, 1.2);
-    cairo_move_to(cr, 9, 19);
-    cairo_line_to(cr, 19, 9);
-    cairo_stroke(cr);
-    rgba(cr, 110, 165, 205, 0.8);
-    cairo_set_line_width(cr, 0.9);
-    cairo_move_to(cr, 27, 16);
-    cairo_line_to(cr, 22, 20);
-    cairo_line_to(cr, 23, 24);
-    cairo_line_to(cr, 19, 27);
-    cairo_stroke(cr);
-
-    // A dark rim so that neighbouring blocks read as separate blocks.
-    cairo_rectangle(cr, 0.5, 0.5, n - 1, n - 1);
-    rgba(cr, 60, 100, 140, 0.55);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-    cairo_destroy(cr);
+    unsigned char *data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    // The crystals: centres and how light each one is, -1 .. 1.
+    struct Crystal {
+        double x, y, light;
+    };
+    const Crystal crystals[] = {{3, 5, 0.6},   {13, 2, -0.3},  {24, 7, 0.2},  {7, 15, -0.8},
+                                {18, 13, 0.9}, {29, 18, -0.5}, {11, 25, 0.4}, {22, 23, -0.1},
+                                {2, 28, -0.4}, {27, 29, 0.7}};
+    // Waves with whole periods per block, fixed phases.
+    struct Wave {
+        int kx, ky;
+        double phase, amount;
+    };
+    const Wave waves[] = {{1, 1, 4.0, 2.5}, {1, -1, 1.3, 2.0}, {2, 1, 5.2, 1.5}, {1, 2, 0.9, 1.5}};
+    for (int y = 0; y < n; y++) {
+        uint32_t *row = reinterpret_cast<uint32_t *>(data + y * stride);
+        for (int x = 0; x < n; x++) {
+            const double px = x + 0.5, py = y + 0.5;
+            // Nearest and second-nearest crystal centres, measured round the
+            // block's wrap.
+            double first = 1e9, second = 1e9, shade = 0;
+            for (const Crystal &c : crystals) {
+                double dx = std::fabs(px - c.x), dy = std::fabs(py - c.y);
+                dx = std::min(dx, n - dx);
+                dy = std::min(dy, n - dy);
+                const double d = std::hypot(dx, dy);
+                if (d < first) {
+                    second = first;
+                    first = d;
+                    shade = c.light;
+                } else if (d < second) {
+                    second = d;
+                }
+            }
+            const double seam = std::exp(-(second - first) / 0.8);
+            const double u = 2 * M_PI * px / n, v = 2 * M_PI * py / n;
+            double wave = 0;
+            for (const Wave &w : waves) wave += w.amount * std::sin(w.kx * u + w.ky * v + w.phase);
+            const double top = std::exp(-py / 1.6), left = std::exp(-px / 1.8);
+            const double bottom = std::exp(-(n - py) / 1.6), right = std::exp(-(n - px) / 1.8);
+            // Light comes from above: the upper part of a block a little
+            // paler than its lower part.
+            const double depth = 5 - 10 * py / n;
+            const double light = 4.5 * shade + 7 * seam + wave + depth + 18 * top + 11 * left -
+                                 22 * bottom - 15 * right;
+            // Shade loses red first, as ice seen deeper turns blue.
+            const double r = 178 + light * 1.3, g = 220 + light * 0.85, b = 240 + light * 0.45;
+            auto c = [](double value) {
+                return uint32_t(std::clamp(std::lround(value), 0L, 255L));
+            };
+            row[x] = (c(r) << 16) | (c(g) << 8) | c(b);
+        }
+    }
+    cairo_surface_mark_dirty(s);
     dither_565(s);
     return save(s, "ice2.png");
 }
