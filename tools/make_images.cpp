@@ -248,11 +248,14 @@ void belly_path(cairo_t *cr, double belly) {
 void flipper_path(cairo_t *cr, double around, double sweep) {
     const int steps = 24;
     const double squash = facing(around, 0.4);
+    // A flipper on the far side keeps close in to the body, so that what
+    // shows of it past the outline stays small.
+    const double hold = std::clamp(1 + 1.5 * std::sin(around * M_PI / 180.0), 0.0, 1.0);
     std::vector<double> ys, xs, halves;
     for (int i = 0; i <= steps; i++) {
         const double s = double(i) / steps;
         const double y = -10 + 27 * s;
-        const Projected c = on_body(y, around, 0.5 + 2.5 * s * s, sweep * 6 * s * s);
+        const Projected c = on_body(y, around, 0.5 + 2.5 * s * s * hold, sweep * 6 * s * s);
         ys.push_back(y);
         xs.push_back(c.x);
         halves.push_back(3.4 * std::sin(M_PI / 2 * std::min(1.0, s / 0.18)) * std::pow(1 - s, 0.7) *
