@@ -206,6 +206,36 @@ TEST(TileTest, SeaDarkensWithDepth) {
     EXPECT_GT(p.at(p.w / 2, p.h - 1).b, p.at(p.w / 2, p.h - 1).r) << "the deep sea should be blue";
 }
 
+double brightness(Rgb c) { return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b; }
+
+// One picture serves every ice block, so a mark inside it (a crack, a glint)
+// shows in every block of a wall, and a hard rim turns a wall into a grid of
+// tiles. Inside, the block's brightness keeps to a narrow range; and no line
+// across it, the joint with the next block (its own copy) included, is a hard
+// step: the mean step between neighbouring columns, or rows, stays soft.
+TEST(TileTest, IceBlockHasNoLoudMarkAndNoHardRim) {
+    const Picture p = load("ice2.png");
+    ASSERT_EQ(p.w, 32);
+    ASSERT_EQ(p.h, 32);
+    double low = 255, high = 0;
+    for (int y = 5; y < 27; y++)
+        for (int x = 5; x < 27; x++) {
+            low = std::min(low, brightness(p.at(x, y)));
+            high = std::max(high, brightness(p.at(x, y)));
+        }
+    EXPECT_LE(high - low, 40) << "the inside of the block spans " << low << " to " << high;
+    for (int line = 0; line < 32; line++) {
+        const int next = (line + 1) % 32;
+        double across = 0, down = 0;
+        for (int i = 0; i < 32; i++) {
+            across += std::abs(brightness(p.at(next, i)) - brightness(p.at(line, i))) / 32;
+            down += std::abs(brightness(p.at(i, next)) - brightness(p.at(i, line))) / 32;
+        }
+        EXPECT_LE(across, 50) << "between columns " << line << " and " << next;
+        EXPECT_LE(down, 50) << "between rows " << line << " and " << next;
+    }
+}
+
 TEST(TileTest, FishIconFrameLeavesTheRowsTheHudSkipsEmpty) {
     const Picture p = load("fish3.png");
     ASSERT_EQ(p.w, 768);
@@ -261,6 +291,60 @@ TEST(FacingTest, PenguinBeakAndFishEyeLeadInEveryFrame) {
             EXPECT_GE(s.x * dx + s.y * dy, sheet.lead) << "mark not ahead";
             EXPECT_LE(std::abs(s.x * dy - s.y * dx), 6) << "mark off the axis";
         }
+    }
+}
+
+bool belly_white(Rgb c) { return c.r >= 180 && c.g >= 180 && c.b >= 180; }
+bool dark(Rgb c) { return std::max({c.r, c.g, c.b}) < 110; }
+
+// The penguin's frames are one body turning: the white belly's offset across
+// the body (towards the right-hand side of the upright frame 0, turned with
+// the frame) changes only a little from each frame to the next, the last
+// frame and the first included. A sheet that mirrors half its frames throws
+// the belly from one flank to the other between two neighbours.
+TEST(PenguinTurnTest, BellyShiftsLittleBetweenNeighbouringFrames) {
+    const Picture p = load("penguin-low2.png");
+    ASSERT_EQ(p.w, 24 * 64);
+    double across[24];
+    for (int f = 0; f < 24; f++) {
+        const double a = f * 15.0 * M_PI / 180.0;
+        const Spot s = find(p, 64, f, belly_white);
+        ASSERT_GT(s.count, 50) << "frame " << f << " shows hardly any belly";
+        across[f] = s.x * std::cos(a) + s.y * std::sin(a);
+    }
+    for (int f = 0; f < 24; f++) {
+        const int next = (f + 1) % 24;
+        EXPECT_LE(std::abs(across[next] - across[f]), 3.0)
+            << "the belly jumps from " << across[f] << " to " << across[next] << " between frames "
+            << f << " and " << next;
+    }
+}
+
+// Heading right or left, the belly is the penguin's underside, and under the
+// middle of it nothing dark hangs below the white (a far flipper drawn there
+// shows as a stray spike). The ends of the belly are left out: the throat and
+// the tail are dark underneath.
+TEST(PenguinTurnTest, NothingDarkHangsBelowTheBellyWhenSideways) {
+    const Picture p = load("penguin-low2.png");
+    ASSERT_EQ(p.w, 24 * 64);
+    for (int f : {6, 18}) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        std::vector<int> lowest(64, -1);  // the lowest belly row of each column
+        for (int x = 0; x < 64; x++)
+            for (int y = 0; y < p.h; y++)
+                if (belly_white(p.at(f * 64 + x, y))) lowest[x] = y;
+        int first = 0, last = 63;
+        while (first < 64 && lowest[first] < 0) first++;
+        while (last >= 0 && lowest[last] < 0) last--;
+        ASSERT_LT(first, last) << "no belly";
+        const int span = last - first;
+        int stray = 0;
+        for (int x = first + span / 5; x <= last - span / 5; x++)
+            for (int y = lowest[x] + 3; lowest[x] >= 0 && y < p.h; y++)
+                stray += dark(p.at(f * 64 + x, y));
+        EXPECT_EQ(stray, 0) << "dark pixels below the belly";
+        // The belly is underneath: its lowest rows lie below the frame's centre.
+        EXPECT_GT(lowest[(first + last) / 2], p.h / 2);
     }
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 constexpr int key_r = 128, key_g = 255, key_b = 255;
@@ -46,6 +47,11 @@ void outline(cairo_t *cr, int r, int g, int b, double width) {
     cairo_set_line_width(cr, width);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
     cairo_stroke(cr);
+}
+
+double smoothstep(double edge0, double edge1, double x) {
+    const double t = std::clamp((x - edge0) / (edge1 - edge0), 0.0, 1.0);
+    return t * t * (3 - 2 * t);
 }
 
 void ellipse(cairo_t *cr, double cx, double cy, double rx, double ry) {
@@ -152,101 +158,227 @@ void face(cairo_t *cr, double cx, double cy, double clockwise) {
 
 // ---------------------------------------------------------------- penguin
 
-// The swimming penguin, pointing up, centred on the origin: back to the
-// left, belly to the right, flippers swept back, feet trailing.
-void penguin_master(cairo_t *cr) {
-    // Far flipper, peeping out behind the belly.
-    cairo_move_to(cr, 6, -8);
-    cairo_curve_to(cr, 11, -2, 14, 6, 14, 12);
-    cairo_curve_to(cr, 11, 9, 8, 4, 5, 0);
-    cairo_close_path(cr);
-    rgb(cr, 30, 34, 46);
-    cairo_fill_preserve(cr);
-    outline(cr, 8, 10, 16, 1.0);
+// The penguin is a body of revolution about its long axis, drawn nose up
+// (-y) and turned into each frame. Instead of mirroring half the sheet, it
+// rolls about that axis as it turns: sideways it shows its profile with the
+// belly underneath, and heading straight up or down it shows the viewer its
+// white front. Every frame comes from the same body, so neighbouring frames
+// differ by one small turn and roll all the way round.
+//
+// Angles round the axis: 0 is the penguin's right-hand side in the upright
+// drawing (+x), 90 faces the viewer, 180 its left; what lies between 0 and
+// 180 is on the visible half.
 
-    // Feet, trailing behind the tail.
-    for (int side = -1; side <= 1; side += 2) {
-        const double s = side;
-        cairo_move_to(cr, 0.5 * s - 0.5, 19);
-        cairo_curve_to(cr, 2.5 * s, 23, 4.5 * s, 27, 5.0 * s, 29);
-        cairo_line_to(cr, 2.0 * s, 28);
-        cairo_line_to(cr, 0.5 * s, 30);
-        cairo_curve_to(cr, -0.5 * s, 26, -1.0 * s, 23, -1.0 * s, 20);
-        cairo_close_path(cr);
-        rgb(cr, side < 0 ? 226 : 240, side < 0 ? 106 : 124, 22);
-        cairo_fill_preserve(cr);
-        outline(cr, 120, 55, 10, 0.8);
+constexpr double nose_y = -25, tail_y = 24;
+
+// The radius of the body at height y: a round head, full chest and a tail
+// that tapers to a point.
+double body_radius(double y) {
+    if (y <= nose_y || y >= tail_y) return 0;
+    const double u = (y - nose_y) / (tail_y - nose_y);
+    return 11.2 * std::pow(std::sin(M_PI * std::pow(u, 0.75)), 0.8);
+}
+
+struct Projected {
+    double x, depth;  // across the drawing, and towards the viewer
+};
+
+// A point `lift` off the skin at height y and angle `around` (degrees),
+// moved `along` the skin towards greater angles.
+Projected on_body(double y, double around, double lift = 0, double along = 0) {
+    const double a = around * M_PI / 180.0, r = body_radius(y) + lift;
+    return {r * std::cos(a) - along * std::sin(a), r * std::sin(a) + along * std::cos(a)};
+}
+
+// How much of a patch of skin at this angle turns towards the viewer, kept
+// above `least` so that nothing flat ever shrinks to a sliver.
+double facing(double around, double least) {
+    return std::max(least, std::fabs(std::sin(around * M_PI / 180.0)));
+}
+
+void body_path(cairo_t *cr) {
+    const int steps = 98;
+    for (int i = 0; i <= steps; i++) {
+        const double y = nose_y + (tail_y - nose_y) * i / steps;
+        if (i == 0)
+            cairo_move_to(cr, body_radius(y), y);
+        else
+            cairo_line_to(cr, body_radius(y), y);
     }
-
-    // Body: a streamlined drop, round at the head, pointed at the tail.
-    auto body = [cr] {
-        cairo_move_to(cr, 0, -25);
-        cairo_curve_to(cr, -6, -25, -10, -19, -10.5, -12);
-        cairo_curve_to(cr, -11.5, -2, -11, 8, -7, 16);
-        cairo_curve_to(cr, -5, 20, -2.5, 23, 0, 24);
-        cairo_curve_to(cr, 3, 23, 6, 19, 8.5, 13);
-        cairo_curve_to(cr, 11.5, 6, 11.5, -4, 10.5, -12);
-        cairo_curve_to(cr, 9.5, -20, 6, -25, 0, -25);
-        cairo_close_path(cr);
-    };
-    body();
-    cairo_pattern_t *back = cairo_pattern_create_linear(-11, 0, 4, 0);
-    stop(back, 0.0, 62, 70, 92);
-    stop(back, 0.35, 34, 38, 52);
-    stop(back, 1.0, 18, 20, 28);
-    fill_with(cr, back);
-
-    // White belly and throat, kept inside the body.
-    cairo_save(cr);
-    body();
-    cairo_clip(cr);
-    ellipse(cr, 7, 4, 9, 19);
-    cairo_pattern_t *belly = cairo_pattern_create_linear(-2, 0, 12, 0);
-    stop(belly, 0.0, 205, 212, 222);
-    stop(belly, 0.5, 250, 250, 250);
-    stop(belly, 1.0, 236, 238, 242);
-    fill_with(cr, belly);
-    cairo_restore(cr);
-
-    body();
-    outline(cr, 8, 10, 16, 1.2);
-
-    // Near flipper, swept back along the flank, its tip held out a little.
-    cairo_move_to(cr, 3.5, -9);
-    cairo_curve_to(cr, 6.5, -2, 3, 9, -9, 18);
-    cairo_curve_to(cr, -6, 10, -5.5, 2, -4, -6);
+    for (int i = steps; i >= 0; i--) {
+        const double y = nose_y + (tail_y - nose_y) * i / steps;
+        cairo_line_to(cr, -body_radius(y), y);
+    }
     cairo_close_path(cr);
-    cairo_pattern_t *flipper = cairo_pattern_create_linear(-5, 0, 5, 0);
-    stop(flipper, 0.0, 38, 42, 58);
-    stop(flipper, 1.0, 66, 74, 98);
-    fill_with(cr, flipper, true);
-    outline(cr, 8, 10, 16, 1.0);
+}
 
-    // Beak.
-    cairo_move_to(cr, -2, -22.5);
-    cairo_curve_to(cr, 0, -26, 1.5, -29, 2.5, -31);
-    cairo_curve_to(cr, 4, -28, 5, -25, 5, -21.5);
+// The white front: a band round the body centred on `belly` degrees, from
+// the throat to the tail, widest over the chest. Only its visible part is
+// outlined, row by row.
+void belly_path(cairo_t *cr, double belly) {
+    // Bring the centre into -90 .. 270 so that the band's visible part is one
+    // stretch of angles, clamped to the visible half 0 .. 180.
+    while (belly < -90) belly += 360;
+    while (belly >= 270) belly -= 360;
+    const double top = -15, bottom = 22.5;
+    const int steps = 150;
+    std::vector<double> left, right;
+    for (int i = 0; i <= steps; i++) {
+        const double y = top + (bottom - top) * i / steps;
+        const double half = 72 * smoothstep(top, -8, y) * (1 - smoothstep(12, bottom, y));
+        const double from = std::clamp(belly - half, 0.0, 180.0);
+        const double to = std::clamp(belly + half, 0.0, 180.0);
+        right.push_back(on_body(y, from).x);
+        left.push_back(on_body(y, to).x);
+    }
+    for (int i = 0; i <= steps; i++) {
+        const double y = top + (bottom - top) * i / steps;
+        if (i == 0)
+            cairo_move_to(cr, right[i], y);
+        else
+            cairo_line_to(cr, right[i], y);
+    }
+    for (int i = steps; i >= 0; i--) cairo_line_to(cr, left[i], top + (bottom - top) * i / steps);
+    cairo_close_path(cr);
+}
+
+// A flipper rooted on the shoulder at angle `around`, lying along the flank
+// and swept back, its tip held a little off the body. `sweep` is +1 or -1:
+// the way round the body towards the back.
+void flipper_path(cairo_t *cr, double around, double sweep) {
+    const int steps = 24;
+    const double squash = facing(around, 0.4);
+    // A flipper on the far side keeps close in to the body, so that what
+    // shows of it past the outline stays small.
+    const double hold = std::clamp(1 + 1.5 * std::sin(around * M_PI / 180.0), 0.0, 1.0);
+    std::vector<double> ys, xs, halves;
+    for (int i = 0; i <= steps; i++) {
+        const double s = double(i) / steps;
+        const double y = -10 + 27 * s;
+        const Projected c = on_body(y, around, 0.5 + 2.5 * s * s * hold, sweep * 6 * s * s);
+        ys.push_back(y);
+        xs.push_back(c.x);
+        halves.push_back(3.4 * std::sin(M_PI / 2 * std::min(1.0, s / 0.18)) * std::pow(1 - s, 0.7) *
+                             squash +
+                         0.3);
+    }
+    for (int i = 0; i <= steps; i++) {
+        if (i == 0)
+            cairo_move_to(cr, xs[i] + halves[i], ys[i]);
+        else
+            cairo_line_to(cr, xs[i] + halves[i], ys[i]);
+    }
+    for (int i = steps; i >= 0; i--) cairo_line_to(cr, xs[i] - halves[i], ys[i]);
+    cairo_close_path(cr);
+}
+
+void flipper(cairo_t *cr, double around, double sweep) {
+    flipper_path(cr, around, sweep);
+    cairo_pattern_t *p = cairo_pattern_create_linear(-6, 0, 6, 0);
+    stop(p, 0.0, 40, 44, 60);
+    stop(p, 1.0, 70, 78, 104);
+    fill_with(cr, p, true);
+    outline(cr, 8, 10, 16, 1.0);
+}
+
+// A webbed foot trailing from the tail at angle `around`.
+void foot(cairo_t *cr, double around, bool near) {
+    const Projected root = on_body(18, around, -1);
+    const double a = around * M_PI / 180.0;
+    const double tip_x = root.x + 3.6 * std::cos(a), spread = 2.4 * facing(around, 0.5);
+    cairo_move_to(cr, root.x - 0.9, 18);
+    cairo_curve_to(cr, root.x - 1.2, 23, tip_x - spread, 26, tip_x - spread, 29);
+    cairo_line_to(cr, tip_x, 28);
+    cairo_line_to(cr, tip_x + spread, 29.5);
+    cairo_curve_to(cr, tip_x + spread, 26, root.x + 1.2, 23, root.x + 0.9, 18);
+    cairo_close_path(cr);
+    rgb(cr, near ? 240 : 214, near ? 124 : 98, 22);
+    cairo_fill_preserve(cr);
+    outline(cr, 120, 55, 10, 0.8);
+}
+
+// The beak leaves the face a little towards the belly side.
+void beak(cairo_t *cr, double belly) {
+    const double lean = std::cos(belly * M_PI / 180.0);
+    const double base = 1.5 * lean, tip = base + 2.3 * lean;
+    cairo_move_to(cr, base - 3.4, -22.2);
+    cairo_curve_to(cr, base - 1.6, -26, tip - 1, -29, tip, -31);
+    cairo_curve_to(cr, tip + 1.5, -28, base + 3.4, -25, base + 3.4, -21.8);
     cairo_close_path(cr);
     rgb(cr, 252, 170, 40);
     cairo_fill_preserve(cr);
     outline(cr, 120, 55, 10, 0.8);
+}
 
-    // Eye, with an orange-ringed white.
-    circle(cr, 3, -16, 2.4);
+void eye(cairo_t *cr, double around) {
+    const double turned = std::sin(around * M_PI / 180.0);
+    if (turned < 0.15) return;  // round the side of the head, out of sight
+    const double y = -16, x = 0.86 * on_body(y, around).x, squash = std::max(turned, 0.45);
+    ellipse(cr, x, y, 2.4 * squash, 2.4);
     rgb(cr, 250, 250, 250);
     cairo_fill(cr);
-    circle(cr, 3.4, -16.4, 1.3);
+    ellipse(cr, x + 0.3 * std::cos(around * M_PI / 180.0), y - 0.4, 1.3 * squash, 1.3);
     rgb(cr, 0, 0, 0);
     cairo_fill(cr);
+}
+
+// The penguin upright, its belly centred `belly` degrees round its body.
+void penguin(cairo_t *cr, double belly) {
+    // Flippers sit on the flanks, a little towards the back; feet on the
+    // belly side of the tail. What faces away is drawn first, under the body.
+    const double flipper_at[2] = {belly + 100, belly - 100};
+    const double foot_at[2] = {belly + 35, belly - 35};
+    auto near = [](double around) { return std::sin(around * M_PI / 180.0) > 0; };
+    const bool from_behind = std::sin(belly * M_PI / 180.0) < -0.3;
+    for (int pass = 0; pass < 2; pass++) {
+        for (int i = 0; i < 2; i++)
+            if (near(foot_at[i]) == (pass == 1)) foot(cr, foot_at[i], pass == 1);
+        if (pass == 1) break;
+        for (int i = 0; i < 2; i++)
+            if (!near(flipper_at[i])) flipper(cr, flipper_at[i], i == 0 ? 1 : -1);
+        if (from_behind) beak(cr, belly);
+
+        body_path(cr);
+        cairo_pattern_t *back = cairo_pattern_create_linear(-11, 0, 4, 0);
+        stop(back, 0.0, 62, 70, 92);
+        stop(back, 0.35, 34, 38, 52);
+        stop(back, 1.0, 18, 20, 28);
+        fill_with(cr, back);
+
+        cairo_save(cr);
+        body_path(cr);
+        cairo_clip(cr);
+        belly_path(cr, belly);
+        cairo_pattern_t *white = cairo_pattern_create_linear(-11, 0, 11, 0);
+        stop(white, 0.0, 206, 213, 224);
+        stop(white, 0.55, 250, 250, 250);
+        stop(white, 1.0, 232, 236, 242);
+        fill_with(cr, white);
+        cairo_restore(cr);
+
+        body_path(cr);
+        outline(cr, 8, 10, 16, 1.2);
+    }
+    for (int i = 0; i < 2; i++)
+        if (near(flipper_at[i])) flipper(cr, flipper_at[i], i == 0 ? 1 : -1);
+    if (!from_behind) beak(cr, belly);
+    eye(cr, belly + 48);
+    eye(cr, belly - 48);
 }
 
 bool make_penguin() {
     cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 24 * 64, 64);
     cairo_t *cr = cairo_create(s);
     for (int i = 0; i < 24; i++) {
+        // Frame i points 15 i degrees clockwise from straight up. The belly
+        // turns from underneath (heading right, 0) through the front (up or
+        // down, 90) to underneath again (heading left, 180).
+        const double turn = 15.0 * i;
+        const double belly = 90 - 90 * std::sin(turn * M_PI / 180.0);
         cairo_save(cr);
-        face(cr, i * 64 + 32, 32, 15.0 * i);
-        penguin_master(cr);
+        cairo_translate(cr, i * 64 + 32, 32);
+        cairo_rotate(cr, turn * M_PI / 180.0);
+        penguin(cr, belly);
         cairo_restore(cr);
     }
     cairo_destroy(cr);
@@ -443,63 +575,71 @@ bool make_seabird() {
 
 // ---------------------------------------------------------------- ice
 
+// One picture serves every block, so whatever lies inside it repeats every
+// 32 pixels across a wall or a floor. It therefore holds no single mark (a
+// crack or a glint would stand out in every block), only low-contrast grain:
+// faint crystals with paler seams between them, laid out on the block as on
+// a ring so that they run on into the next block, and a few soft waves of
+// light. Blocks are parted by a soft edge: light falling on the top and
+// left, shade at the bottom and right, each fading within a few pixels.
 bool make_ice() {
     const int n = 32;
     cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_RGB24, n, n);
-    cairo_t *cr = cairo_create(s);
-    // Face: pale cyan, lighter towards the top-left.
-    cairo_pattern_t *face_p = cairo_pattern_create_linear(0, 0, n, n);
-    stop(face_p, 0.0, 214, 240, 250);
-    stop(face_p, 1.0, 150, 200, 230);
-    cairo_rectangle(cr, 0, 0, n, n);
-    fill_with(cr, face_p);
-
-    // Bevels: light on the top and left, shade on the bottom and right.
-    const double b = 4;
-    cairo_move_to(cr, 0, 0);
-    cairo_line_to(cr, n, 0);
-    cairo_line_to(cr, n - b, b);
-    cairo_line_to(cr, b, b);
-    cairo_line_to(cr, b, n - b);
-    cairo_line_to(cr, 0, n);
-    cairo_close_path(cr);
-    rgb(cr, 240, 252, 255);
-    cairo_fill(cr);
-    cairo_move_to(cr, n, n);
-    cairo_line_to(cr, 0, n);
-    cairo_line_to(cr, b, n - b);
-    cairo_line_to(cr, n - b, n - b);
-    cairo_line_to(cr, n - b, b);
-    cairo_line_to(cr, n, 0);
-    cairo_close_path(cr);
-    rgb(cr, 96, 150, 190);
-    cairo_fill(cr);
-
-    // Glints and a hairline crack on the face.
-    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-    rgba(cr, 255, 255, 255, 0.85);
-    cairo_set_line_width(cr, 1.6);
-    cairo_move_to(cr, 8, 14);
-    cairo_line_to(cr, 14, 8);
-    cairo_stroke(cr);
-    cairo_set_line_width(cr, 1.2);
-    cairo_move_to(cr, 9, 19);
-    cairo_line_to(cr, 19, 9);
-    cairo_stroke(cr);
-    rgba(cr, 110, 165, 205, 0.8);
-    cairo_set_line_width(cr, 0.9);
-    cairo_move_to(cr, 27, 16);
-    cairo_line_to(cr, 22, 20);
-    cairo_line_to(cr, 23, 24);
-    cairo_line_to(cr, 19, 27);
-    cairo_stroke(cr);
-
-    // A dark rim so that neighbouring blocks read as separate blocks.
-    cairo_rectangle(cr, 0.5, 0.5, n - 1, n - 1);
-    rgba(cr, 60, 100, 140, 0.55);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-    cairo_destroy(cr);
+    unsigned char *data = cairo_image_surface_get_data(s);
+    const int stride = cairo_image_surface_get_stride(s);
+    // The crystals: centres and how light each one is, -1 .. 1.
+    struct Crystal {
+        double x, y, light;
+    };
+    const Crystal crystals[] = {{3, 5, 0.6},   {13, 2, -0.3},  {24, 7, 0.2},  {7, 15, -0.8},
+                                {18, 13, 0.9}, {29, 18, -0.5}, {11, 25, 0.4}, {22, 23, -0.1},
+                                {2, 28, -0.4}, {27, 29, 0.7}};
+    // Waves with whole periods per block, fixed phases.
+    struct Wave {
+        int kx, ky;
+        double phase, amount;
+    };
+    const Wave waves[] = {{1, 1, 4.0, 2.5}, {1, -1, 1.3, 2.0}, {2, 1, 5.2, 1.5}, {1, 2, 0.9, 1.5}};
+    for (int y = 0; y < n; y++) {
+        uint32_t *row = reinterpret_cast<uint32_t *>(data + y * stride);
+        for (int x = 0; x < n; x++) {
+            const double px = x + 0.5, py = y + 0.5;
+            // Nearest and second-nearest crystal centres, measured round the
+            // block's wrap.
+            double first = 1e9, second = 1e9, shade = 0;
+            for (const Crystal &c : crystals) {
+                double dx = std::fabs(px - c.x), dy = std::fabs(py - c.y);
+                dx = std::min(dx, n - dx);
+                dy = std::min(dy, n - dy);
+                const double d = std::hypot(dx, dy);
+                if (d < first) {
+                    second = first;
+                    first = d;
+                    shade = c.light;
+                } else if (d < second) {
+                    second = d;
+                }
+            }
+            const double seam = std::exp(-(second - first) / 0.8);
+            const double u = 2 * M_PI * px / n, v = 2 * M_PI * py / n;
+            double wave = 0;
+            for (const Wave &w : waves) wave += w.amount * std::sin(w.kx * u + w.ky * v + w.phase);
+            const double top = std::exp(-py / 1.6), left = std::exp(-px / 1.8);
+            const double bottom = std::exp(-(n - py) / 1.6), right = std::exp(-(n - px) / 1.8);
+            // Light comes from above: the upper part of a block a little
+            // paler than its lower part.
+            const double depth = 5 - 10 * py / n;
+            const double light = 4.5 * shade + 7 * seam + wave + depth + 18 * top + 11 * left -
+                                 22 * bottom - 15 * right;
+            // Shade loses red first, as ice seen deeper turns blue.
+            const double r = 178 + light * 1.3, g = 220 + light * 0.85, b = 240 + light * 0.45;
+            auto c = [](double value) {
+                return uint32_t(std::clamp(std::lround(value), 0L, 255L));
+            };
+            row[x] = (c(r) << 16) | (c(g) << 8) | c(b);
+        }
+    }
+    cairo_surface_mark_dirty(s);
     dither_565(s);
     return save(s, "ice2.png");
 }

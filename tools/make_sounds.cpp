@@ -190,36 +190,37 @@ Signal make_burp() {
     return out;
 }
 
-// A swallowed mouthful: a short dull "gl" that drops in pitch, then a bubble
-// "unk" that rises as it rings out.
+// A swallowed mouthful: a short dull "gl" that drops in pitch, then a
+// bubble "oop" that glides up faster and faster and is gone as it climbs.
 Signal make_gulp() {
-    const double length = 0.34;
+    const double length = 0.21;
     const int n = static_cast<int>(length * wav_rate);
     Signal out(n);
     Noise noise(0x6A17u);
     Biquad body;
-    body.lowpass(1800, 0.9, wav_rate);
+    body.lowpass(2400, 0.9, wav_rate);
     double phase_low = 0, phase_bubble = 0;
     for (int i = 0; i < n; i++) {
         double t = static_cast<double>(i) / wav_rate;
-        // "gl": 330 Hz falling to 130 Hz over 90 ms.
-        double low_pitch = 130 + 200 * exp(-t / 0.03);
+        // "gl": 330 Hz falling to 130 Hz within 60 ms.
+        double low_pitch = 130 + 200 * exp(-t / 0.025);
         phase_low += low_pitch / wav_rate;
-        double low = sin(2 * pi * phase_low) * smoothstep(0.0, 0.006, t) * exp(-t / 0.035);
+        double low = sin(2 * pi * phase_low) * smoothstep(0.0, 0.006, t) * exp(-t / 0.03);
         low += 0.15 * noise.next() * smoothstep(0.0, 0.004, t) * exp(-t / 0.01);
-        // "unk": a bubble from 170 Hz rising to about 700 Hz.
-        double b = t - 0.075;
+        // "oop": a bubble from 220 Hz, rising ever faster past 1.5 kHz while
+        // it dies away; it never holds a pitch.
+        double b = t - 0.06;
         double bubble = 0;
         if (b > 0) {
-            double bubble_pitch = 170 * exp(b / 0.12);
-            bubble_pitch = std::min(bubble_pitch, 720.0);
+            double bubble_pitch = 220 * exp(b / 0.06 + (b / 0.11) * (b / 0.11));
             phase_bubble += bubble_pitch / wav_rate;
-            double shape = sin(2 * pi * phase_bubble) + 0.25 * sin(4 * pi * phase_bubble);
-            bubble = shape * smoothstep(0.0, 0.012, b) * exp(-b / 0.075);
+            double shape = sin(2 * pi * phase_bubble) + 0.2 * sin(4 * pi * phase_bubble);
+            bubble =
+                shape * smoothstep(0.0, 0.01, b) * exp(-b / 0.03) * (1 - smoothstep(0.06, 0.11, b));
         }
-        out[i] = body.run(0.9 * low + bubble);
+        out[i] = body.run(0.9 * low + 1.2 * bubble);
     }
-    finish(out, 0.85, 0.004, 0.04);
+    finish(out, 0.85, 0.004, 0.03);
     return out;
 }
 
@@ -270,16 +271,41 @@ Signal make_splash() {
 constexpr double c5_hz = 261.6256;
 constexpr double design_rate = 64 * c5_hz;  // the lead and the pluck at C-5
 
-// One cycle of a band-limited wave given by its harmonic amplitudes.
-std::vector<double> cycle(int period, const std::vector<double> &harmonics) {
+// One cycle of a band-limited wave given by its harmonic amplitudes and
+// phases, scaled to a peak of 1.
+std::vector<double> cycle(int period, const std::vector<double> &harmonics,
+                          const std::vector<double> &phases = {}) {
     std::vector<double> wave(period, 0.0);
     for (int i = 0; i < period; i++)
         for (size_t k = 1; k <= harmonics.size(); k++)
-            wave[i] += harmonics[k - 1] * sin(2 * pi * k * i / period);
+            wave[i] += harmonics[k - 1] *
+                       sin(2 * pi * k * i / period + (phases.empty() ? 0.0 : phases[k - 1]));
     double peak = 0;
     for (double v : wave) peak = std::max(peak, std::fabs(v));
     for (double &v : wave) v /= peak;
     return wave;
+}
+
+// The same harmonics with the phases, out of a few hundred fixed-seed tries,
+// that give the lowest peak for their power. The ear hardly hears the phases
+// of a steady tone, but a wave whose peaks do not pile up carries more sound
+// in the same range of sample values.
+std::vector<double> dense_cycle(int period, const std::vector<double> &harmonics) {
+    Noise noise(0x1EADu);
+    std::vector<double> best;
+    double best_power = 0;
+    for (int attempt = 0; attempt < 300; attempt++) {
+        std::vector<double> phases;
+        for (size_t k = 0; k < harmonics.size(); k++) phases.push_back(pi * noise.next());
+        std::vector<double> wave = cycle(period, harmonics, phases);
+        double power = 0;
+        for (double v : wave) power += v * v;
+        if (power > best_power) {
+            best_power = power;
+            best = wave;
+        }
+    }
+    return best;
 }
 
 // A sustained instrument: attack, decay to `sustain`, then a looped stretch
@@ -316,7 +342,7 @@ it::Sample make_lead() {
     std::vector<double> harmonics;
     for (int k = 1; k <= 24; k++)
         harmonics.push_back(sin(pi * k * 0.3) / k / (1 + (k / 9.0) * (k / 9.0)));
-    return sustained("Lead", 64, c5_hz, cycle(64, harmonics), 0.004, 0.09, 0.55, 80, 8, 0.9);
+    return sustained("Lead", 64, c5_hz, dense_cycle(64, harmonics), 0.004, 0.09, 0.9, 80, 8, 1.0);
 }
 
 it::Sample make_bass() {
@@ -324,7 +350,7 @@ it::Sample make_bass() {
     // (a long cycle keeps its frame rate up there).
     std::vector<double> harmonics;
     for (int k = 1; k <= 20; k++) harmonics.push_back((k == 1 ? 1.6 : 1.0) / k / (1 + k / 6.0));
-    return sustained("Bass", 256, c5_hz / 2, cycle(256, harmonics), 0.003, 0.12, 0.6, 24, 4, 0.9);
+    return sustained("Bass", 256, c5_hz / 2, cycle(256, harmonics), 0.003, 0.12, 0.85, 24, 4, 1.0);
 }
 
 // A plucked bell-like tone for the chord arpeggios; it dies away by itself.
@@ -356,8 +382,9 @@ it::Sample make_kick() {
         double t = static_cast<double>(i) / wav_rate;
         phase += (48 + 120 * exp(-t / 0.035)) / wav_rate;
         double envelope =
-            smoothstep(0.0, 0.002, t) * exp(-t / 0.11) * (1 - smoothstep(0.22, 0.3, t));
-        s[i] = 0.95 * envelope * sin(2 * pi * phase);
+            smoothstep(0.0, 0.002, t) * exp(-t / 0.13) * (1 - smoothstep(0.22, 0.3, t));
+        // Driven a little into a soft clip: a rounder, fuller thump.
+        s[i] = envelope * tanh(2 * sin(2 * pi * phase)) / tanh(2.0);
     }
     sample.pcm = to_pcm(s);
     return sample;
@@ -500,7 +527,7 @@ void write_harmony(it::Pattern &p, const std::vector<std::string> &bars, bool bu
                 bool on_beat = r % 4 == 0;
                 cell.note = ch.root + (on_beat ? 0 : 12);
                 cell.sample = bass_sample;
-                cell.volume = on_beat ? 52 : 40;
+                cell.volume = on_beat ? 64 : 56;
             }
             // Arpeggio: chord tones an octave above the bass, up and down.
             static const int up_down[4] = {0, 1, 2, 1};
@@ -510,7 +537,7 @@ void write_harmony(it::Pattern &p, const std::vector<std::string> &bars, bool bu
                 it::Cell &cell = p.at(first + r, arp_channel);
                 cell.note = ch.root + 12 + ch.tones[index] + (busy && (r / step) % 8 >= 4 ? 12 : 0);
                 cell.sample = pluck_sample;
-                cell.volume = busy ? (r % 4 == 0 ? 26 : 18) : 24;
+                cell.volume = busy ? (r % 4 == 0 ? 48 : 34) : 44;
             }
         }
     }
@@ -537,17 +564,17 @@ struct Section {
 
 it::Pattern make_pattern(const Section &section) {
     it::Pattern p(rows_per_bar * bars_per_pattern, channels);
-    write_line(p, lead_channel, lead_sample, 48, section.melody, true);
+    write_line(p, lead_channel, lead_sample, 60, section.melody, true);
     write_harmony(p, section.chords, section.busy);
     for (int bar = 0; bar < bars_per_pattern; bar++) {
         bool last = bar == bars_per_pattern - 1;
         write_drums(p, bar, kick_channel, kick_sample, "X.......X.x.....", 64);
         if (last && section.fill)
-            write_drums(p, bar, snare_channel, snare_sample, "....X...x.ooxxXX", 44);
+            write_drums(p, bar, snare_channel, snare_sample, "....X...x.ooxxXX", 60);
         else
-            write_drums(p, bar, snare_channel, snare_sample, "....X.......X...", 44);
+            write_drums(p, bar, snare_channel, snare_sample, "....X.......X...", 60);
         write_drums(p, bar, hat_channel, hat_sample,
-                    section.busy ? "xoxoxoxoxoxoxoxo" : "x.o.x.o.x.o.x.o.", 26);
+                    section.busy ? "xoxoxoxoxoxoxoxo" : "x.o.x.o.x.o.x.o.", 36);
     }
     return p;
 }
@@ -557,6 +584,10 @@ it::Module make_music() {
     m.name = "Brinehop";
     m.speed = 6;
     m.tempo = 128;  // 128 beats a minute, four rows a beat
+    // The game's module player leaves the mixing volume aside, so the
+    // music's loudness lives in its samples and note volumes: the parts play
+    // near full scale and the mixing volume only keeps other players' renders
+    // clear of clipping.
     m.global_volume = 128;
     m.mix_volume = 48;
     m.channel_pan = {32, 46, 32, 32, 26, 40};

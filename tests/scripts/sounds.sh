@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks the generated music and sound effects with readers we did not write
-# (openmpt123 and sox), then records what the built game itself plays on its
-# title screen, and quits it with 'q' to run the audio shut-down.
+# (openmpt123 and sox), and the gulp's rising bubble; then records what the
+# built game itself plays on its title screen, weighs its music against a
+# gulp, and quits it with 'q' to run the audio shut-down.
 #   bash sounds.sh <brinehop-exe> <run-dir> <build-dir>
 set -euo pipefail
 
@@ -97,6 +98,42 @@ for name in burp gulp splash; do
         fail "$name.wav does not start and end at silence: first sample $first, last sample $last"
 done
 
+# The gulp: after the swallow (its first 50 ms) a bubble whose pitch climbs
+# from every 10 ms to the next for as long as it sounds (within 30 dB of its
+# loudest), and that is gone (30 dB down) within 150 ms. A bubble that holds
+# one pitch while it rings out is a "boop", not a gulp.
+gulp_track=$(sox "$sounds/gulp.wav" -t dat - | awk '
+    /^;/ { next }
+    { x[n++] = $2 }
+    END {
+        rate = 22050; width = int(0.012 * rate); hop = int(0.010 * rate); pi = atan2(0, -1)
+        for (start = int(0.05 * rate); start + width <= n; start += hop) {
+            power = 0; best = 0; pitch = 0
+            for (i = 0; i < width; i++) power += x[start + i]^2
+            for (f = 100; f <= 3000; f += 10) {
+                c = 0; s = 0
+                for (i = 0; i < width; i++) {
+                    v = x[start + i] * (0.5 - 0.5 * cos(2 * pi * i / (width - 1)))
+                    c += v * cos(2 * pi * f * i / rate); s += v * sin(2 * pi * f * i / rate)
+                }
+                if (c * c + s * s > best) { best = c * c + s * s; pitch = f }
+            }
+            level = power > 0 ? 10 * log(power / width) / log(10) : -200
+            printf "%d %d %.1f\n", start * 1000 / rate, pitch, level
+        }
+    }')
+awk '
+    { t[NR] = $1; f[NR] = $2; db[NR] = $3; if (NR == 1 || $3 > db[top]) top = NR }
+    END {
+        for (i = top + 1; i <= NR && db[i] > db[top] - 30; i++)
+            if (f[i] <= f[i - 1]) { printf "the bubble stops rising at %d ms (%d Hz, then %d Hz)\n", t[i], f[i - 1], f[i]; exit 1 }
+        last = i > NR ? NR : i
+        if (i > NR || t[i] - t[top] > 150) { printf "the bubble still sounds %d ms after its loudest\n", t[last] - t[top]; exit 1 }
+        printf "gulp: the bubble rises from %d Hz to %d Hz and is gone %d ms after its loudest\n", f[top], f[i - 1], t[i] - t[top]
+    }' <<<"$gulp_track" || fail "gulp.wav: $(awk '{ print $1 " ms " $2 " Hz " $3 " dB" }' <<<"$gulp_track" | tr '\n' ';')"
+m=$(measure "$sounds/gulp.wav")
+read -r _ gulp_rms _ _ <<<"$m"
+
 # ---------------------------------------------------------------- music
 info=$(openmpt123 --info "$sounds/music.it" 2>&1) || fail "openmpt123 cannot read music.it: $info"
 grep -q '^Type\.*: it ' <<<"$info" || fail "openmpt123 does not see an Impulse Tracker module: $info"
@@ -159,6 +196,14 @@ m=$(measure "${raw_format[@]}" "$raw" -- trim 1.5 2)
 read -r _ later_rms _ _ <<<"$m"
 awk -v a="$early_rms" -v b="$later_rms" 'BEGIN { exit !(a < 0.5 * b) }' ||
     fail "no fade-in: RMS $early_rms in the first 0.3 s against $later_rms after 1.5 s"
+# The music carries under the effects: a gulp, played at half volume by the
+# game, stands at most 11 dB above the music the game plays once faded in.
+m=$(measure "${raw_format[@]}" "$raw" -- trim 1.5)
+read -r _ music_rms _ _ <<<"$m"
+above=$(awk -v g="$gulp_rms" -v m="$music_rms" 'BEGIN { printf "%.1f", 20 * log(g / 2 / m) / log(10) }')
+echo "a gulp in play stands $above dB above the music (RMS $music_rms)"
+awk -v d="$above" 'BEGIN { exit !(d <= 11) }' ||
+    fail "the music vanishes under the effects: a gulp in play is $above dB above it"
 
 # Quitting from the title with 'q' shuts the audio down and ends with 0.
 cat >"$work/quit.sh" <<'EOF'
