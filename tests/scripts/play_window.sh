@@ -12,10 +12,6 @@ exe=$1 run_dir=$2
 work=$(mktemp -d)
 trap 'stop_display; rm -rf "$work"' EXIT
 
-is_teal() {  # the text and panel colour (0,128,128), after the 16-bit screen
-  close_colour "$(pixel "$1" "$2" "$3")" "0 128 128" 6
-}
-
 # "dark far_orange" of a screenshot below the HUD's rows: the penguin's dark
 # pixels, and orange pixels more than 45 pixels from their centre (fish).
 sprites() {
@@ -40,12 +36,6 @@ teal_run() {
     NR > 1 { teal = $3 <= 6 && $4 >= 122 && $4 <= 134 && $5 >= 122 && $5 <= 134
              if (teal && top < 0) top = $2; if (teal) bottom = $2 }
     END { print top, bottom }'
-}
-
-# A screenshot that cannot hang on a window that has gone.
-shot() {
-  timeout 10 import -window "$window" "$1" 2>/dev/null ||
-    fail "no screenshot $1 (game running: $(kill -0 "$game_pid" 2>/dev/null && echo yes || echo no))"
 }
 
 start_display

@@ -11,14 +11,6 @@ exe=$1 run_dir=$2 build_dir=$3
 work=$(mktemp -d)
 trap 'stop_display; rm -rf "$work"' EXIT
 
-is_teal() {  # the text and panel colour (0,128,128), after the 16-bit screen
-  close_colour "$(pixel "$1" "$2" "$3")" "0 128 128" 6
-}
-
-shot() {
-  timeout 10 import -window "$window" "$1" 2>/dev/null || fail "no screenshot $1"
-}
-
 tap() {  # a quick tap of a key, 120 ms
   xdotool windowfocus --sync "$window" 2>/dev/null || true
   xdotool keydown "$1"

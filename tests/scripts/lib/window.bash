@@ -78,6 +78,17 @@ close_colour() {
   done
 }
 
+# A screenshot that cannot hang on a window that has gone.
+shot() {
+  timeout 10 import -window "$window" "$1" 2>/dev/null ||
+    fail "no screenshot $1 (game running: $(kill -0 "$game_pid" 2>/dev/null && echo yes || echo no))"
+}
+
+# The text and panel colour (0,128,128), after the 16-bit screen, at ($2,$3).
+is_teal() {
+  close_colour "$(pixel "$1" "$2" "$3")" "0 128 128" 6
+}
+
 fail() {
   echo "FAIL: $*" >&2
   exit 1
