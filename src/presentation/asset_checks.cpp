@@ -44,3 +44,22 @@ bool font_is_whole(const DataFile &file) {
     }
     return true;
 }
+
+bool font_draws_text(TTF_Font *font) {
+    static const char characters[] =
+        "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+    const SDL_Color ink = {255, 255, 255, 0}, paper = {0, 0, 0, 0};
+    for (const char *c = characters; *c != '\0'; c++) {
+        SDL_Surface *glyph = TTF_RenderGlyph_Shaded(font, static_cast<Uint16>(*c), ink, paper);
+        if (glyph == nullptr) return false;
+        // An 8-bit surface whose colour 0 is the paper.
+        bool inked = false;
+        for (int y = 0; y < glyph->h && !inked; y++) {
+            const Uint8 *row = static_cast<const Uint8 *>(glyph->pixels) + y * glyph->pitch;
+            for (int x = 0; x < glyph->w && !inked; x++) inked = row[x] != 0;
+        }
+        SDL_FreeSurface(glyph);
+        if (!inked) return false;
+    }
+    return true;
+}

@@ -1,5 +1,6 @@
 #pragma once
-// What the game checks in a picture or font file before the libraries load it.
+// What the game checks in a picture or font file before the libraries load it,
+// and in the font once it is open.
 #include <SDL_ttf.h>
 
 #include <cstdint>
@@ -17,3 +18,6 @@ bool png_is_whole(const DataFile &file);
 // A TrueType or OpenType file holds every table its directory lists. Font
 // files of other kinds are left to the font engine.
 bool font_is_whole(const DataFile &file);
+// Every digit and letter comes out with ink when rendered; a bitmap-only font
+// that the engine opens at the game's size but draws blank does not.
+bool font_draws_text(TTF_Font *font);

@@ -105,6 +105,10 @@ int init_graphics() {
     }
 
     font = check_data_file("font.ttf", font_is_whole) ? TTF_OpenFont("font.ttf", 22) : nullptr;
+    if (font != nullptr && !font_draws_text(font)) {
+        TTF_CloseFont(font);
+        font = nullptr;
+    }
     if (font == nullptr) {
         printf("Unable to load font.\n");
         return 1;
