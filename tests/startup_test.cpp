@@ -182,7 +182,7 @@ std::string png_chunk(const std::string &type, const std::string &data) {
     return chunk;
 }
 
-// A 69-byte PNG whose header declares 16383 x 65535 RGBA pixels, with correct
+// A 66-byte PNG whose header declares 16383 x 65535 RGBA pixels, with correct
 // CRCs and a few bytes of compressed data: the image library believes it.
 void write_huge_declared_png(const std::string &path) {
     std::string header;
