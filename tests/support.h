@@ -86,9 +86,21 @@ void remove_tree(const std::string &dir);
 struct GameRun {
     int status;          // exit status, or -1 when the game died of a signal
     std::string output;  // what it printed on standard output
+    long peak_kb = -1;   // its peak resident memory, from run_game_measuring_memory
 };
 // Runs the built game with `dir` as working directory, dummy video and audio,
 // and gives up after timeout_s seconds (the run then reports status -1).
 // `env` adds VAR=value words to the game's environment after the dummy
 // drivers, so it can override them (e.g. "SDL_AUDIODRIVER=disk").
 GameRun run_game(const std::string &dir, int timeout_s = 20, const std::string &env = "");
+
+// run_game from a child process of the test's own, so that the largest
+// resident size among the processes it waited for is the game's, not that of
+// an earlier run of the same test program: GameRun::peak_kb.
+GameRun run_game_measuring_memory(const std::string &dir, int timeout_s = 20,
+                                  const std::string &env = "");
+
+// A bitmap-only OpenType font (an "OTB"), as a terminal font comes: one strike
+// of 4 x 8 pixel glyphs, hollow boxes, for the printable ASCII characters, in
+// EBLC/EBDT tables and no outlines. Whole, and the font engine opens it.
+std::string bitmap_only_font();

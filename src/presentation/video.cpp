@@ -3,9 +3,10 @@
 #include <SDL_image.h>
 
 #include <cstdio>
-#include <cstring>
 
+#include "base/data_file.h"
 #include "base/data_path.h"
+#include "presentation/asset_checks.h"
 
 SDL_Surface *screen = nullptr;
 SDL_Surface *sea_image = nullptr;
@@ -26,40 +27,9 @@ void set_key(SDL_Surface *image, Uint32 flags) {
 }
 
 // The image loader shows a PNG that lost its end marker as if nothing were
-// missing; a whole file ends with the IEND chunk.
-bool png_is_whole(const char *path) {
-    static const Uint8 iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
-    SDL_RWops *file = SDL_RWFromFile(path, "rb");
-    if (file == nullptr) return false;
-    Uint8 tail[12];
-    const bool whole = SDL_RWseek(file, -12, RW_SEEK_END) >= 0 &&
-                       SDL_RWread(file, tail, sizeof tail, 1) == 1 &&
-                       memcmp(tail, iend, sizeof tail) == 0;
-    SDL_RWclose(file);
-    return whole;
-}
-
-SDL_Surface *load_png(const char *path) { return png_is_whole(path) ? IMG_Load(path) : nullptr; }
-
-// The font engine opens a TrueType file whose last tables are cut off; a
-// whole file holds every table its directory lists.
-bool font_is_whole(const char *path) {
-    SDL_RWops *file = SDL_RWFromFile(path, "rb");
-    if (file == nullptr) return false;
-    const Sint64 size = SDL_RWseek(file, 0, RW_SEEK_END);
-    SDL_RWseek(file, 4, RW_SEEK_SET);
-    const int tables = SDL_ReadBE16(file);
-    bool whole = size >= 12 + 16 * tables;
-    SDL_RWseek(file, 12, RW_SEEK_SET);
-    for (int i = 0; whole && i < tables; i++) {
-        SDL_ReadBE32(file);  // tag
-        SDL_ReadBE32(file);  // checksum
-        const Sint64 offset = SDL_ReadBE32(file);
-        const Sint64 length = SDL_ReadBE32(file);
-        whole = offset + length <= size;
-    }
-    SDL_RWclose(file);
-    return whole;
+// missing, and fills the memory a forged header declares before it finds out.
+SDL_Surface *load_png(const char *path) {
+    return check_data_file(path, png_is_whole) ? IMG_Load(path) : nullptr;
 }
 
 // Loads a picture and converts it to the display format, optionally keyed.
@@ -134,7 +104,11 @@ int init_graphics() {
         if (*picture.handle == nullptr) return 1;
     }
 
-    font = font_is_whole("font.ttf") ? TTF_OpenFont("font.ttf", 22) : nullptr;
+    font = check_data_file("font.ttf", font_is_whole) ? TTF_OpenFont("font.ttf", 22) : nullptr;
+    if (font != nullptr && !font_draws_text(font)) {
+        TTF_CloseFont(font);
+        font = nullptr;
+    }
     if (font == nullptr) {
         printf("Unable to load font.\n");
         return 1;

@@ -11,6 +11,7 @@
 #include "presentation/text.h"
 #include "presentation/video.h"
 #include "shell/shell.h"
+#include "shell/startup_guards.h"
 #include "world/fish.h"
 
 LevelOutcome level_outcome = lost;
@@ -34,10 +35,11 @@ const char *prompt_for(LevelOutcome outcome) {
 
 int start_up() {
     srand(time(nullptr));
-    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0) {
+    if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0 || !window_can_show()) {
         printf("Unable to initiailize SDL: %s\n", SDL_GetError());
         return 1;
     }
+    end_game_when_display_lost();
     if (TTF_Init() != 0) {
         printf("Unable to initiailize TrueType Font engine: %s\n", SDL_GetError());
         return 1;

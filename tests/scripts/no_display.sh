@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# No display to show the window on, and no SDL_VIDEODRIVER chosen: SDL would
+# run the game on a driver that shows nothing. The game must refuse within 2 s,
+# with SDL's start-up line on standard output and status 1. Twice: DISPLAY
+# unset, and DISPLAY naming a server that is not there.
+set -euo pipefail
+exe=$1 run_dir=$2
+. "$(dirname "$0")/lib/window.bash"
+work=$(mktemp -d)
+game_pid=
+trap '[ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+free_display=90
+while [ -e "/tmp/.X${free_display}-lock" ] || [ -e "/tmp/.X11-unix/X${free_display}" ]; do
+  free_display=$((free_display + 1))
+done
+
+for display in "" ":$free_display"; do
+  # No Wayland either: its socket lives in XDG_RUNTIME_DIR.
+  (cd "$run_dir" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+    ${display:+DISPLAY=$display} XDG_RUNTIME_DIR="$work" SDL_AUDIODRIVER=dummy "$exe") \
+    >"$work/out" 2>/dev/null &
+  game_pid=$!
+  wait_game 2
+  what="DISPLAY ${display:-unset}"
+  [ "$game_status" != timeout ] || fail "$what: the game still runs 2 s later"
+  [ "$game_status" = 1 ] || fail "$what: status $game_status, expected 1"
+  [ "$(wc -l <"$work/out")" = 1 ] || fail "$what: expected one line, got: $(cat "$work/out")"
+  grep -q '^Unable to initiailize SDL: .*no display' "$work/out" || fail "$what: said $(cat "$work/out")"
+  echo "$what: $(cat "$work/out")"
+done
+game_pid=
+echo "no display: ok"
