@@ -46,8 +46,9 @@ int start_up() {
     }
     atexit(TTF_Quit);
     atexit(SDL_Quit);
-    // SDL turns SIGINT and SIGTERM into quit events, which the game does not
-    // read; let them end the process as they would any other program.
+    // SDL turns SIGINT and SIGTERM into quit events, which the game would
+    // only see at its next reading of the keys; let them end the process at
+    // once, as they would any other program.
     signal(SIGINT, SIG_DFL);
     signal(SIGTERM, SIG_DFL);
     SDL_EnableKeyRepeat(0, 30);
