@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the plain
 # build, the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a short session of the game under valgrind's memcheck. Any failure fails it.
+# a short session of the game under valgrind's memcheck, and the Debian package.
+# Any failure fails it.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh
@@ -33,4 +34,9 @@ export UBSAN_OPTIONS=print_stacktrace=1
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 600 \
   valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=definite \
     --errors-for-leak-kinds=definite --num-callers=30 ../scripted_session)
+
+# 4. The Debian package, built from a copy of the checkout (its build runs the
+# unit tests again), checked with lintian and against the install tree, then
+# unpacked and played from the unpacked tree under Xvfb.
+tests/package/deb.sh
 echo "All tests passed."
