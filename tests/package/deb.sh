@@ -42,9 +42,11 @@ done
 step "lintian"
 # initial-upload-closes-no-bugs: the first upload to Debian's archive closes
 # the "intent to package" bug; this package is built by its users and has none.
-lintian --display-info "$work"/brinehop_"${version}"_"${arch}".changes >"$work/lintian.log" 2>&1 || true
+# lintian fails on errors, and when it cannot check the package at all.
+status=0
+lintian --display-info "$work/brinehop_${version}_${arch}.changes" >"$work/lintian.log" 2>&1 || status=$?
 cat "$work/lintian.log"
-! grep -q '^E: ' "$work/lintian.log" || fail "lintian reports errors"
+[ "$status" = 0 ] || fail "lintian reports errors or could not check the package (status $status)"
 unexpected=$(grep '^W: ' "$work/lintian.log" | grep -v ' initial-upload-closes-no-bugs ' || true)
 [ -z "$unexpected" ] || fail "lintian warnings not known: $unexpected"
 
