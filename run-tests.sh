@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the plain
 # build, the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# and a short session of the game under valgrind's memcheck. Any failure fails it.
+# a short session of the game under valgrind's memcheck, and the Debian package.
+# Any failure fails it.
 set -euo pipefail
 cd "$(dirname "$0")"
-tools/install-deps.sh
+tools/install-deps.sh test
 jobs=$(nproc)
 
 # 1. The plain build and all its tests.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
@@ -18,7 +19,7 @@ cmake --build build -j"$jobs"
 # window the software GL driver's allocations outlive its unloading and can be
 # neither named nor suppressed, so the window scripts run without the leak
 # check (memory errors and undefined behaviour still stop them).
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINEHOP_SANITIZE=ON
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINEHOP_SANITIZE=ON -DBUILD_TESTING=ON
 cmake --build build-asan -j"$jobs"
 export UBSAN_OPTIONS=print_stacktrace=1
 (cd build-asan &&
@@ -33,4 +34,9 @@ export UBSAN_OPTIONS=print_stacktrace=1
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 600 \
   valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=definite \
     --errors-for-leak-kinds=definite --num-callers=30 ../scripted_session)
+
+# 4. The Debian package, built from a copy of the checkout (its build runs the
+# unit tests again), checked with lintian and against the install tree, then
+# unpacked and played from the unpacked tree under Xvfb.
+tests/package/deb.sh
 echo "All tests passed."

@@ -47,7 +47,13 @@ install(PROGRAMS ${PACKAGING_OUT}/brinehop DESTINATION ${BRINEHOP_INSTALL_BINDIR
 
 # Desktop integration: menu entry, software-centre description, icons, manual.
 install(FILES ${PACKAGING_DIR}/${BRINEHOP_APP_ID}.desktop DESTINATION share/applications)
-install(FILES ${PACKAGING_DIR}/${BRINEHOP_APP_ID}.metainfo.xml DESTINATION share/metainfo)
+# The metainfo and the manual page carry the project's version and the day
+# it was released; debian/changelog's entry for that version has the same
+# date (tests/scripts/versions.sh checks that they agree).
+set(BRINEHOP_RELEASE_DATE 2026-12-16)
+configure_file(${PACKAGING_DIR}/${BRINEHOP_APP_ID}.metainfo.xml.in
+               ${PACKAGING_OUT}/${BRINEHOP_APP_ID}.metainfo.xml @ONLY)
+install(FILES ${PACKAGING_OUT}/${BRINEHOP_APP_ID}.metainfo.xml DESTINATION share/metainfo)
 
 set(DESKTOP_ICON_SIZES 32 48 64 128 256)
 set(DESKTOP_ICON_DIR ${CMAKE_BINARY_DIR}/desktop-icons)

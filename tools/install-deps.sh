@@ -1,15 +1,40 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Brinehop needs to build, play and test.
+# Installs the Debian packages Brinehop needs for one purpose:
+#   tools/install-deps.sh play   build the game and play it (./play.sh)
+#   tools/install-deps.sh test   also build and run every test and build the
+#                                Debian package (./run-tests.sh)
 # Does nothing when everything is already present.
 set -euo pipefail
 
-packages=(
+# Building and playing: the compiler and CMake, SDL 1.2 (sdl12-compat) with
+# its image, mixer and font libraries, cairo for the picture generator, and
+# the font the game links to.
+play=(
   cmake g++ make pkg-config
   libsdl1.2-compat-dev libsdl-image1.2-dev libsdl-mixer1.2-dev libsdl-ttf2.0-dev
-  fonts-dejavu-core libcairo2-dev libgtest-dev libx11-dev
-  xvfb xauth xdotool imagemagick
-  sox openmpt123 desktop-file-utils appstream valgrind groff-base
+  libcairo2-dev fonts-dejavu-core
 )
+# Testing: GoogleTest; Xvfb, xdotool and ImageMagick for the real-window
+# scripts, and Xlib for their close-button sender; sox and openmpt123 to check the sounds and music; valgrind; groff,
+# desktop-file-utils and appstream to check the manual page, desktop entry and
+# metainfo; build-essential, debhelper and lintian to build and check the
+# Debian package.
+test=(
+  libgtest-dev
+  xvfb xauth xdotool imagemagick libx11-dev
+  sox openmpt123 valgrind
+  groff-base desktop-file-utils appstream
+  build-essential debhelper lintian
+)
+
+case "${1:-}" in
+  play) packages=("${play[@]}") ;;
+  test) packages=("${play[@]}" "${test[@]}") ;;
+  *)
+    echo "usage: $0 play|test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
