@@ -293,9 +293,12 @@ class StartsFromCopy : public ::testing::Test {
         std::filesystem::current_path(dir);
         return start_up();
     }
+    // 'q' goes down once the title shows: a key held before it would not count.
     static int quit_from_title() {
-        held_keys()[SDLK_q] = 1;
-        return main_loop();
+        use_pass_hook([] { held_keys()[SDLK_q] = 1; });
+        const int status = main_loop();
+        restore_platform();
+        return status;
     }
     std::string dir;
     std::filesystem::path original;
