@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/data_path.h"
+#include "presentation/display_path.h"
 
 SDL_Surface *screen = nullptr;
 SDL_Surface *sea_image = nullptr;
@@ -84,6 +85,8 @@ SDL_Surface *load_picture(const char *name, bool keyed, const char *load_message
 
 int init_graphics() {
     screen = SDL_SetVideoMode(640, 480, 16, SDL_DOUBLEBUF);
+    if (screen == nullptr && leave_software_path() == 1)
+        screen = SDL_SetVideoMode(640, 480, 16, SDL_DOUBLEBUF);  // once more, SDL's own way
     if (screen == nullptr) {
         printf("Unable to set video mode: %s\n", SDL_GetError());
         return 1;
