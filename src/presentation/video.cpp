@@ -7,6 +7,7 @@
 
 #include "base/data_path.h"
 #include "presentation/display_path.h"
+#include "presentation/text.h"
 
 SDL_Surface *screen = nullptr;
 SDL_Surface *sea_image = nullptr;
@@ -146,6 +147,7 @@ int init_graphics() {
 }
 
 void free_graphics() {
+    forget_hud_text();
     TTF_CloseFont(font);
     SDL_Surface *images[] = {title_image, sky_image,     sea_image, penguin_image,
                              fish_image,  seabird_image, ice_image};
