@@ -32,6 +32,14 @@ cpu_ticks() {  # user + system time of a process and all its threads, in clock t
   awk '{ print $14 + $15 }' "/proc/$1/stat"
 }
 
+audio_ticks() {  # the same for the process's SDL audio thread (0 when it has none)
+  local task total=0
+  for task in /proc/"$1"/task/*; do
+    [[ $(cat "$task/comm" 2>/dev/null) == SDLAudio* ]] && total=$((total + $(awk '{ print $14 + $15 }' "$task/stat")))
+  done
+  echo "$total"
+}
+
 # Swims with UP held, turns left and right, dashes, and says 'y' to a prompt.
 play() {
   local until=$((SECONDS + $1))
@@ -54,7 +62,7 @@ play() {
   done
 }
 
-# program (game|minimal), path (software|opengl): prints "program% server%"
+# program (game|minimal), path (software|opengl): prints "program% server% audio%"
 measure() {
   local program=$1 path=$2
   run_dir=$PWD/$build/run game_log=$work/$program-$path.log
@@ -68,30 +76,35 @@ measure() {
   sleep 1
   [ "$program" = game ] && press Return 0.2
   sleep 0.5
-  local ticks0 ticks1 server0 server1 t0 t1
-  ticks0=$(cpu_ticks "$game_pid") server0=$(cpu_ticks "$xvfb_pid") t0=$EPOCHREALTIME
+  local ticks0 ticks1 server0 server1 audio0 audio1 t0 t1
+  ticks0=$(cpu_ticks "$game_pid") server0=$(cpu_ticks "$xvfb_pid") audio0=$(audio_ticks "$game_pid")
+  t0=$EPOCHREALTIME
   play "$seconds"
-  ticks1=$(cpu_ticks "$game_pid") server1=$(cpu_ticks "$xvfb_pid") t1=$EPOCHREALTIME
+  ticks1=$(cpu_ticks "$game_pid") server1=$(cpu_ticks "$xvfb_pid") audio1=$(audio_ticks "$game_pid")
+  t1=$EPOCHREALTIME
   kill "$game_pid"
   wait "$game_pid" 2>/dev/null || true
   game_pid=
   unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
-  awk -v d="$((ticks1 - ticks0))" -v s="$((server1 - server0))" -v hz="$(getconf CLK_TCK)" \
-    -v t0="$t0" -v t1="$t1" 'BEGIN { printf "%.2f %.2f\n", 100 * d / hz / (t1 - t0), 100 * s / hz / (t1 - t0) }'
+  awk -v d="$((ticks1 - ticks0))" -v s="$((server1 - server0))" -v a="$((audio1 - audio0))" \
+    -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" 'BEGIN {
+      w = hz * (t1 - t0) / 100; printf "%.2f %.2f %.2f\n", d / w, s / w, a / w }'
 }
 
 echo "CPU: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "each figure: ${seconds} s of scripted play, % of one core (X server's share in brackets)"
-printf '%-6s %-16s %-16s %-7s %-16s %-16s %-7s\n' round "game" "minimal" "ratio" "game, GL" "minimal, GL" "ratio"
+echo "each figure: ${seconds} s of scripted play, % of one core; in brackets the X server's share"
+echo "over the same stretch; 'audio' is the part of the game's share on SDL's audio thread (the mixer)"
+printf '%-6s %-13s %-6s %-13s %-6s | %-13s %-6s %-13s %-6s\n' round game audio minimal ratio \
+  "game, GL" audio "minimal, GL" ratio
 for round in $(seq "$rounds"); do
-  line=$(measure game software) && read -r gs xs1 <<<"$line"
-  line=$(measure minimal software) && read -r ms xs2 <<<"$line"
-  line=$(measure game opengl) && read -r gg xs3 <<<"$line"
-  line=$(measure minimal opengl) && read -r mg xs4 <<<"$line"
-  awk -v r="$round" -v gs="$gs" -v ms="$ms" -v gg="$gg" -v mg="$mg" \
+  line=$(measure game software) && read -r gs xs1 as <<<"$line"
+  line=$(measure minimal software) && read -r ms xs2 _ <<<"$line"
+  line=$(measure game opengl) && read -r gg xs3 ag <<<"$line"
+  line=$(measure minimal opengl) && read -r mg xs4 _ <<<"$line"
+  awk -v r="$round" -v gs="$gs" -v ms="$ms" -v gg="$gg" -v mg="$mg" -v as="$as" -v ag="$ag" \
     -v xs1="$xs1" -v xs2="$xs2" -v xs3="$xs3" -v xs4="$xs4" 'BEGIN {
-      printf "%-6s %-16s %-16s %-7.2f %-16s %-16s %-7.2f\n", r,
-        sprintf("%.2f (%.2f)", gs, xs1), sprintf("%.2f (%.2f)", ms, xs2), gs / ms,
-        sprintf("%.2f (%.2f)", gg, xs3), sprintf("%.2f (%.2f)", mg, xs4), gg / mg }'
+      printf "%-6s %-13s %-6.2f %-13s %-6.2f | %-13s %-6.2f %-13s %-6.2f\n", r,
+        sprintf("%.2f (%.2f)", gs, xs1), as, sprintf("%.2f (%.2f)", ms, xs2), gs / ms,
+        sprintf("%.2f (%.2f)", gg, xs3), ag, sprintf("%.2f (%.2f)", mg, xs4), gg / mg }'
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,8 +1,9 @@
 // Preloaded into the game by bench/startup.sh: notes the wall-clock time at
 // which the first SDL_Flip returns (the first title screen is then in the
-// window) and, when the game exits, writes that time and the peak resident set
-// size (VmHWM) to the file named by BRINEHOP_PROBE_FILE as
-// "first_flip_end <seconds.nanoseconds>" and "peak_rss_kb <kB>".
+// window) and the processor time the process had used by then, all threads;
+// when the game exits, writes them and the peak resident set size (VmHWM) to
+// the file named by BRINEHOP_PROBE_FILE as "first_flip_end <seconds>",
+// "first_flip_cpu <seconds>" and "peak_rss_kb <kB>".
 #include <dlfcn.h>
 
 #include <cstdio>
@@ -11,7 +12,7 @@
 #include <ctime>
 
 namespace {
-timespec first_flip_end = {0, 0};
+timespec first_flip_end = {0, 0}, first_flip_cpu = {0, 0};
 bool flipped = false;
 
 long peak_rss_kb() {
@@ -30,9 +31,12 @@ __attribute__((destructor)) void report() {
     if (path == nullptr) return;
     FILE *out = fopen(path, "w");
     if (out == nullptr) return;
-    if (flipped)
+    if (flipped) {
         fprintf(out, "first_flip_end %ld.%09ld\n", static_cast<long>(first_flip_end.tv_sec),
                 first_flip_end.tv_nsec);
+        fprintf(out, "first_flip_cpu %ld.%09ld\n", static_cast<long>(first_flip_cpu.tv_sec),
+                first_flip_cpu.tv_nsec);
+    }
     fprintf(out, "peak_rss_kb %ld\n", peak_rss_kb());
     fclose(out);
 }
@@ -43,6 +47,7 @@ extern "C" int SDL_Flip(void *surface) {
     const int result = real(surface);
     if (!flipped) {
         clock_gettime(CLOCK_REALTIME, &first_flip_end);
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &first_flip_cpu);
         flipped = true;
     }
     return result;

@@ -70,7 +70,8 @@ play() {  # seconds of swimming, turning, dashing and 'y' at prompts
   done
 }
 
-# Title, RETURN, 10 s of play, 'q' held until the game ends: "first_flip_ms peak_rss_kb".
+# Title, RETURN, 10 s of play, 'q' held until the game ends:
+# "first_flip_ms peak_rss_kb first_flip_cpu_ms".
 one_run() {  # path
   start_probed "$1"
   sleep 1
@@ -81,8 +82,9 @@ one_run() {  # path
   xdotool keyup q
   [ "$game_status" = 0 ] || { echo "the game ended with $game_status" >&2; exit 1; }
   awk -v exec_time="$(cat "$work/exec_time")" '
-    $1 == "first_flip_end" { flip = $2 } $1 == "peak_rss_kb" { rss = $2 }
-    END { printf "%.1f %d\n", (flip - exec_time) * 1000, rss }' "$work/probe"
+    $1 == "first_flip_end" { flip = $2 } $1 == "first_flip_cpu" { cpu = $2 }
+    $1 == "peak_rss_kb" { rss = $2 }
+    END { printf "%.1f %d %.1f\n", (flip - exec_time) * 1000, rss, cpu * 1000 }' "$work/probe"
 }
 
 stats() {  # numbers on stdin: "median min max"
@@ -99,11 +101,13 @@ done
 for path in software opengl; do
   read -r flip_median flip_min flip_max < <(cut -d' ' -f1 "$work/$path" | stats)
   read -r rss_median rss_min rss_max < <(cut -d' ' -f2 "$work/$path" | stats)
+  read -r cpu_median cpu_min cpu_max < <(cut -d' ' -f3 "$work/$path" | stats)
   label=$path; [ "$path" = software ] && label="default (software)"
   echo "$label path, $runs runs:"
   echo "  exec to end of first flip: median $flip_median ms (range $flip_min - $flip_max)"
+  echo "  processor time by then:    median $cpu_median ms (range $cpu_min - $cpu_max)"
   echo "  peak RSS, title + 10 s of play + quit: median $((rss_median / 1024)) MB ($rss_median kB; range $rss_min - $rss_max kB)"
-  echo "  every run (ms kB): $(tr '\n' ';' <"$work/$path")"
+  echo "  every run (ms kB cpu-ms): $(tr '\n' ';' <"$work/$path")"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
