@@ -50,6 +50,12 @@ start_probed() {  # path
     LD_PRELOAD="$probe" BRINEHOP_PROBE_FILE="$work/probe" $vars &&
     echo "$EPOCHREALTIME" >"$work/exec_time" && exec "$exe") >"$work/game.log" 2>&1 &
   game_pid=$!
+  # Nothing else asks the X server or the processors for anything until the
+  # first flip is over.
+  for _ in $(seq 200); do
+    [ -s "$work/probe" ] && break
+    sleep 0.05
+  done
   for _ in $(seq 100); do
     window=$(xdotool search --name '^Brinehop$' 2>/dev/null | head -n 1) && [ -n "$window" ] && return 0
     sleep 0.1
@@ -70,8 +76,10 @@ play() {  # seconds of swimming, turning, dashing and 'y' at prompts
   done
 }
 
-# Title, RETURN, 10 s of play, 'q' held until the game ends:
-# "first_flip_ms peak_rss_kb first_flip_cpu_ms".
+# Title, RETURN, 10 s of play, 'q' held until the game ends. Prints, in ms
+# after the exec: the end of the first flip, the processor time used by then,
+# and the wall time at which the libraries were loaded, SDL_Init returned and
+# the video mode was set; then the peak RSS in kB.
 one_run() {  # path
   start_probed "$1"
   sleep 1
@@ -82,9 +90,10 @@ one_run() {  # path
   xdotool keyup q
   [ "$game_status" = 0 ] || { echo "the game ended with $game_status" >&2; exit 1; }
   awk -v exec_time="$(cat "$work/exec_time")" '
-    $1 == "first_flip_end" { flip = $2 } $1 == "first_flip_cpu" { cpu = $2 }
+    { wall[$1] = ($2 - exec_time) * 1000; cpu[$1] = $3 * 1000 }
     $1 == "peak_rss_kb" { rss = $2 }
-    END { printf "%.1f %d %.1f\n", (flip - exec_time) * 1000, rss, cpu * 1000 }' "$work/probe"
+    END { printf "%.1f %.1f %.1f %.1f %.1f %d\n", wall["first_flip"], cpu["first_flip"],
+            wall["loaded"], wall["sdl_init"], wall["video_mode"], rss }' "$work/probe"
 }
 
 stats() {  # numbers on stdin: "median min max"
@@ -99,15 +108,19 @@ for run in $(seq "$runs"); do
   done
 done
 for path in software opengl; do
-  read -r flip_median flip_min flip_max < <(cut -d' ' -f1 "$work/$path" | stats)
-  read -r rss_median rss_min rss_max < <(cut -d' ' -f2 "$work/$path" | stats)
-  read -r cpu_median cpu_min cpu_max < <(cut -d' ' -f3 "$work/$path" | stats)
+  column() { cut -d' ' -f"$1" "$work/$path" | stats; }
+  read -r flip_median flip_min flip_max < <(column 1)
+  read -r cpu_median cpu_min cpu_max < <(column 2)
+  read -r rss_median rss_min rss_max < <(column 6)
   label=$path; [ "$path" = software ] && label="default (software)"
   echo "$label path, $runs runs:"
   echo "  exec to end of first flip: median $flip_median ms (range $flip_min - $flip_max)"
   echo "  processor time by then:    median $cpu_median ms (range $cpu_min - $cpu_max)"
+  echo "  on the way (medians, ms after exec): libraries loaded $(column 3 | cut -d' ' -f1)," \
+    "SDL_Init returned $(column 4 | cut -d' ' -f1), video mode set $(column 5 | cut -d' ' -f1)"
   echo "  peak RSS, title + 10 s of play + quit: median $((rss_median / 1024)) MB ($rss_median kB; range $rss_min - $rss_max kB)"
-  echo "  every run (ms kB cpu-ms): $(tr '\n' ';' <"$work/$path")"
+  echo "  every run (flip ms, cpu ms, loaded, SDL_Init, video mode, RSS kB):"
+  sed 's/^/    /' "$work/$path"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
