@@ -1,33 +1,43 @@
 #!/usr/bin/env bash
-# The game's share of one CPU core over a stretch of scripted play in a real
-# window under Xvfb, once as built (every loop pass held to 40 ms) and once
-# built with -DBRINEHOP_PACING=OFF in its own build folder, and their ratio.
+# The game's share of one CPU core while playing in a real window under Xvfb,
+# beside the share of the least SDL program in the same window
+# (bench/minimal_window.cpp: same video mode and flags, a fill and a flip every
+# 40 ms), on the game's default presentation path and on the old OpenGL path
+# (SDL_RENDER_DRIVER=opengl, SDL_FRAMEBUFFER_ACCELERATION=1, set here).
 #
-#   bench/cpu_share.sh [seconds]     (20 by default)
+#   bench/cpu_share.sh [seconds] [rounds]     (20 s, 3 rounds by default)
 #
-# A player made of xdotool key presses swims, turns and dashes through the
-# level and answers 'y' to every prompt, so the time is spent in level play.
+# Each round measures, one after the other in the same Xvfb: the game and the
+# minimal program on the default path, then both on the OpenGL path, each for
+# `seconds` of xdotool key presses (UP held, LEFT, SPACE, RIGHT, and 'y' at
+# every prompt, so that the game stays in level play). Shares are user +
+# system time of the process, all its threads, over wall time; the X server's
+# share over the same stretch is printed beside. Nothing here is a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-20}
-source_dir=$PWD
+rounds=${2:-3}
+build=${BUILD_DIR:-build}
 
-build() {  # build-dir, extra cmake arguments...
-  local dir=$1
-  shift
-  cmake -S "$source_dir" -B "$dir" "$@" >/dev/null
-  cmake --build "$dir" --target brinehop -j2 >/dev/null
-}
-build build -DBRINEHOP_PACING=ON -DBRINEHOP_SANITIZE=OFF
-build build-nopacing -DBRINEHOP_PACING=OFF -DBRINEHOP_SANITIZE=OFF
+cmake -S . -B "$build" >/dev/null
+cmake --build "$build" --target brinehop minimal_window -j2 >/dev/null
 
 . tests/scripts/lib/window.bash
 work=$(mktemp -d)
 trap 'stop_display; rm -rf "$work"' EXIT
 start_display
+unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 
-cpu_ticks() {  # user + system time of a process, in clock ticks
+cpu_ticks() {  # user + system time of a process and all its threads, in clock ticks
   awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
+
+audio_ticks() {  # the same for the process's SDL audio thread (0 when it has none)
+  local task total=0
+  for task in /proc/"$1"/task/*; do
+    [[ $(cat "$task/comm" 2>/dev/null) == SDLAudio* ]] && total=$((total + $(awk '{ print $14 + $15 }' "$task/stat")))
+  done
+  echo "$total"
 }
 
 # Swims with UP held, turns left and right, dashes, and says 'y' to a prompt.
@@ -52,29 +62,49 @@ play() {
   done
 }
 
-measure() {  # build-dir; prints the share of one core in per cent
-  exe=$PWD/$1/run/brinehop run_dir=$PWD/$1/run game_log=$work/$1.log
+# program (game|minimal), path (software|opengl): prints "program% server% audio%"
+measure() {
+  local program=$1 path=$2
+  run_dir=$PWD/$build/run game_log=$work/$program-$path.log
+  if [ "$program" = game ]; then exe=$run_dir/brinehop; else exe=$PWD/$build/bench/minimal_window; fi
+  if [ "$path" = opengl ]; then
+    export SDL_RENDER_DRIVER=opengl SDL_FRAMEBUFFER_ACCELERATION=1
+  else
+    unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
+  fi
   start_game || { cat "$game_log" >&2; exit 1; }
   sleep 1
-  press Return 0.2
+  [ "$program" = game ] && press Return 0.2
   sleep 0.5
-  local ticks0 ticks1 t0 t1
-  ticks0=$(cpu_ticks "$game_pid")
-  t0=$(date +%s.%N)
+  local ticks0 ticks1 server0 server1 audio0 audio1 t0 t1
+  ticks0=$(cpu_ticks "$game_pid") server0=$(cpu_ticks "$xvfb_pid") audio0=$(audio_ticks "$game_pid")
+  t0=$EPOCHREALTIME
   play "$seconds"
-  ticks1=$(cpu_ticks "$game_pid")
-  t1=$(date +%s.%N)
+  ticks1=$(cpu_ticks "$game_pid") server1=$(cpu_ticks "$xvfb_pid") audio1=$(audio_ticks "$game_pid")
+  t1=$EPOCHREALTIME
   kill "$game_pid"
   wait "$game_pid" 2>/dev/null || true
   game_pid=
-  awk -v d="$((ticks1 - ticks0))" -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" \
-    'BEGIN { printf "%.1f\n", 100 * d / hz / (t1 - t0) }'
+  unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
+  awk -v d="$((ticks1 - ticks0))" -v s="$((server1 - server0))" -v a="$((audio1 - audio0))" \
+    -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" 'BEGIN {
+      w = hz * (t1 - t0) / 100; printf "%.2f %.2f %.2f\n", d / w, s / w, a / w }'
 }
 
-paced=$(measure build) || exit 1
-unpaced=$(measure build-nopacing) || exit 1
-echo "CPU model:   $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores"
-echo "play time:   ${seconds} s of scripted level play in each build"
-echo "pacing on:   ${paced} % of one core"
-echo "pacing off:  ${unpaced} % of one core"
-awk -v a="$unpaced" -v b="$paced" 'BEGIN { printf "off / on:    %.1f\n", a / b }'
+echo "CPU: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "each figure: ${seconds} s of scripted play, % of one core; in brackets the X server's share"
+echo "over the same stretch; 'audio' is the part of the game's share on SDL's audio thread (the mixer)"
+printf '%-6s %-13s %-6s %-13s %-6s | %-13s %-6s %-13s %-6s\n' round game audio minimal ratio \
+  "game, GL" audio "minimal, GL" ratio
+for round in $(seq "$rounds"); do
+  line=$(measure game software) && read -r gs xs1 as <<<"$line"
+  line=$(measure minimal software) && read -r ms xs2 _ <<<"$line"
+  line=$(measure game opengl) && read -r gg xs3 ag <<<"$line"
+  line=$(measure minimal opengl) && read -r mg xs4 _ <<<"$line"
+  awk -v r="$round" -v gs="$gs" -v ms="$ms" -v gg="$gg" -v mg="$mg" -v as="$as" -v ag="$ag" \
+    -v xs1="$xs1" -v xs2="$xs2" -v xs3="$xs3" -v xs4="$xs4" 'BEGIN {
+      printf "%-6s %-13s %-6.2f %-13s %-6.2f | %-13s %-6.2f %-13s %-6.2f\n", r,
+        sprintf("%.2f (%.2f)", gs, xs1), as, sprintf("%.2f (%.2f)", ms, xs2), gs / ms,
+        sprintf("%.2f (%.2f)", gg, xs3), ag, sprintf("%.2f (%.2f)", mg, xs4), gg / mg }'
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -198,3 +198,82 @@ TEST_F(HudDrawing, WithoutAFontOnlyTheIconShows) {
     EXPECT_EQ(0, mismatches(fish_image, 192, 5, 32, 19, 484, 0));
     EXPECT_EQ(0, drawn_outside(484, 0, 32, 19));
 }
+
+// The HUD keeps its numbers rendered between frames: after any change of the
+// values the screen shows exactly what rendering both afresh shows.
+TEST_F(HudDrawing, KeptNumbersShowTheSamePixelsAsFreshOnes) {
+    load_font();
+    fish_image = make_sheet(768, 24, 32);
+    const struct {
+        int score, seconds;
+    } frames[] = {{0, 30},   {0, 30},  {1, 30},   {1, 29},  {12, 29}, {12, 9}, {120, 9},
+                  {120, -3}, {120, 3}, {3, 3},    {3, 30},  {0, 30},  {0, 0},  {12345, 30},
+                  {12, 30},  {12, 30}, {99, 100}, {7, 100}, {7, 7}};
+    for (const auto &f : frames) {
+        SCOPED_TRACE(std::to_string(f.score) + " fish, " + std::to_string(f.seconds) + " s");
+        clear_screen();
+        draw_hud(f.score, f.seconds);
+        const auto kept = snapshot();
+        clear_screen();
+        forget_hud_text();
+        draw_hud(f.score, f.seconds);
+        ASSERT_EQ(snapshot(), kept);
+    }
+}
+
+TEST_F(HudDrawing, RendersANumberOnlyWhenItChanges) {
+    load_font();
+    fish_image = make_sheet(768, 24, 32);
+    const struct {
+        int score, seconds;
+        long renders;  // numbers rendered by this frame
+    } frames[] = {{0, 30, 2}, {0, 30, 0}, {0, 30, 0}, {1, 30, 1}, {1, 29, 1},
+                  {2, 28, 2}, {2, 28, 0}, {2, 27, 1}, {2, 27, 0}};
+    for (const auto &f : frames) {
+        const long before = hud_renders();
+        draw_hud(f.score, f.seconds);
+        EXPECT_EQ(f.renders, hud_renders() - before) << f.score << " fish, " << f.seconds << " s";
+    }
+    // Shut-down frees what is kept: both are rendered again afterwards.
+    forget_hud_text();
+    const long before = hud_renders();
+    draw_hud(2, 27);
+    EXPECT_EQ(2, hud_renders() - before);
+}
+
+// A number kept from one font is not shown with another, nor without a font;
+// a render that failed for want of a font is tried again once there is one.
+TEST_F(HudDrawing, KeptNumbersFollowTheFont) {
+    load_font();
+    fish_image = make_sheet(768, 24, 32);
+    TTF_Font *small = font;
+    TTF_Font *large = TTF_OpenFont(BRINEHOP_RUN_DIR "/font.ttf", 30);
+    ASSERT_NE(nullptr, large);
+
+    draw_hud(12, 30);
+    font = large;
+    clear_screen();
+    draw_hud(12, 30);
+    SDL_Surface *twelve = rendered("12");
+    SDL_Surface *thirty = rendered("30");
+    ASSERT_NE(nullptr, twelve);
+    ASSERT_NE(nullptr, thirty);
+    owned.push_back(twelve);
+    owned.push_back(thirty);
+    ASSERT_GT(twelve->h, 27);  // the larger font's text, taller than the small one's
+    EXPECT_EQ(0, mismatches(twelve, 0, 0, 40, twelve->h, 520, 0));
+    EXPECT_EQ(0, mismatches(thirty, 0, 0, thirty->w, thirty->h, 560, 0));
+
+    font = nullptr;  // as when no font opened: the icon alone
+    clear_screen();
+    draw_hud(12, 30);
+    EXPECT_EQ(0, mismatches(fish_image, 192, 5, 32, 19, 484, 0));
+    EXPECT_EQ(0, drawn_outside(484, 0, 32, 19));
+
+    font = small;
+    clear_screen();
+    draw_hud(12, 30);
+    EXPECT_EQ(0, text_mismatches("12", 520, 0));
+    EXPECT_EQ(0, text_mismatches("30", 560, 0));
+    TTF_CloseFont(large);
+}

@@ -25,6 +25,33 @@ void blit_at(SDL_Surface *image, int x, int y) {
     SDL_Rect place = {static_cast<Sint16>(x), static_cast<Sint16>(y), 0, 0};
     SDL_UpperBlit(image, nullptr, screen, &place);
 }
+
+// A number of the HUD as last rendered, kept while the number and the font stay
+// the same: the score changes a few times a level and the seconds once a second,
+// so most frames render nothing. A render that failed is not kept.
+struct HudNumber {
+    SDL_Surface *text;  // in the display format; null when nothing is kept
+    int value;
+    TTF_Font *font;
+};
+HudNumber hud_score = {nullptr, 0, nullptr};
+HudNumber hud_seconds = {nullptr, 0, nullptr};
+long hud_render_count = 0;
+
+void forget(HudNumber &number) {
+    if (number.text != nullptr) SDL_FreeSurface(number.text);
+    number.text = nullptr;
+}
+
+SDL_Surface *hud_text(HudNumber &number, int value) {
+    if (number.text != nullptr && number.value == value && number.font == font) return number.text;
+    forget(number);
+    number.text = render_line(digits_of(value));
+    number.value = value;
+    number.font = font;
+    hud_render_count++;
+    return number.text;
+}
 }  // namespace
 
 const char *digits_of(double value) {
@@ -50,11 +77,8 @@ void draw_hud(int score, int seconds_left) {
                       static_cast<Uint16>(line_h)};
     SDL_FillRect(screen, &panel, SDL_MapRGB(screen->format, 0, 128, 128));
 
-    // Each number is rendered before the next one overwrites the digit buffer.
-    SDL_Surface *score_text = render_line(digits_of(score));
-    blit_at(score_text, P + 40, 0);
-    SDL_Surface *seconds_text = render_line(digits_of(seconds_left));
-    blit_at(seconds_text, P + 80, 0);
+    blit_at(hud_text(hud_score, score), P + 40, 0);
+    blit_at(hud_text(hud_seconds, seconds_left), P + 80, 0);
 
     // The fish heading left (frame 6), less its top five rows.
     const int fw = fish_image->w, fh = fish_image->h;
@@ -62,7 +86,11 @@ void draw_hud(int score, int seconds_left) {
                      static_cast<Uint16>(fh - 5)};
     SDL_Rect icon_place = {static_cast<Sint16>(P + 4), 0, 0, 0};
     SDL_UpperBlit(fish_image, &icon, screen, &icon_place);
-
-    if (score_text != nullptr) SDL_FreeSurface(score_text);
-    if (seconds_text != nullptr) SDL_FreeSurface(seconds_text);
 }
+
+void forget_hud_text() {
+    forget(hud_score);
+    forget(hud_seconds);
+}
+
+long hud_renders() { return hud_render_count; }

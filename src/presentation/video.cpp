@@ -7,6 +7,8 @@
 #include "base/data_file.h"
 #include "base/data_path.h"
 #include "presentation/asset_checks.h"
+#include "presentation/display_path.h"
+#include "presentation/text.h"
 
 SDL_Surface *screen = nullptr;
 SDL_Surface *sea_image = nullptr;
@@ -54,6 +56,8 @@ SDL_Surface *load_picture(const char *name, bool keyed, const char *load_message
 
 int init_graphics() {
     screen = SDL_SetVideoMode(640, 480, 16, SDL_DOUBLEBUF);
+    if (screen == nullptr && leave_software_path() == 1)
+        screen = SDL_SetVideoMode(640, 480, 16, SDL_DOUBLEBUF);  // once more, SDL's own way
     if (screen == nullptr) {
         printf("Unable to set video mode: %s\n", SDL_GetError());
         return 1;
@@ -117,6 +121,7 @@ int init_graphics() {
 }
 
 void free_graphics() {
+    forget_hud_text();
     TTF_CloseFont(font);
     SDL_Surface *images[] = {title_image, sky_image,     sea_image, penguin_image,
                              fish_image,  seabird_image, ice_image};

@@ -8,6 +8,7 @@
 #include "audio/audio.h"
 #include "base/platform.h"
 #include "presentation/backdrop.h"
+#include "presentation/display_path.h"
 #include "presentation/text.h"
 #include "presentation/video.h"
 #include "shell/shell.h"
@@ -35,6 +36,7 @@ const char *prompt_for(LevelOutcome outcome) {
 
 int start_up() {
     srand(time(nullptr));
+    choose_display_path();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0 || !window_can_show()) {
         printf("Unable to initiailize SDL: %s\n", SDL_GetError());
         return 1;
