@@ -90,12 +90,7 @@ start_display
 (cd "$work/elsewhere" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$root/usr/games/brinehop") \
   >"$work/game.log" 2>&1 &
 game_pid=$!
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Brinehop$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
+wait_for_window || true
 [ -n "$window" ] || { cat "$work/game.log" >&2; fail "the launcher did not open the game's window"; }
 # The launcher execs the game: the process is the tree's game, in the tree's folder.
 [ "$(readlink "/proc/$game_pid/exe")" = "$root/usr/lib/games/brinehop/brinehop" ] ||

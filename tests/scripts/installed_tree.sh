@@ -52,12 +52,7 @@ mkdir "$work/elsewhere"
 start_display
 (cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy exec "$prefix/games/brinehop") >"$work/game.log" 2>&1 &
 game_pid=$!
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Brinehop$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-  kill -0 "$game_pid" 2>/dev/null || break
-  sleep 0.1
-done
+wait_for_window || true
 [ -n "$window" ] || { cat "$work/game.log" >&2; fail "the launcher did not open the game's window"; }
 sleep 1
 press q

@@ -26,11 +26,20 @@ start_game() {
   local log=${game_log:-$(mktemp)}
   (cd "$run_dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe") >"$log" 2>&1 &
   game_pid=$!
+  wait_for_window && return 0
+  echo "the game window did not appear; the game said: $(cat "$log")" >&2
+  return 1
+}
+
+# Waits up to 10 s for the window of the game started as $game_pid and leaves
+# its id in window; fails at once when the game ends first.
+wait_for_window() {
+  window=
   for _ in $(seq 100); do
     window=$(xdotool search --name '^Brinehop$' 2>/dev/null | head -n 1) && [ -n "$window" ] && return 0
+    kill -0 "$game_pid" 2>/dev/null || return 1
     sleep 0.1
   done
-  echo "the game window did not appear; the game said: $(cat "$log")" >&2
   return 1
 }
 
