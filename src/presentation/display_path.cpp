@@ -47,7 +47,8 @@ int leave_software_path() {
     if (!left) return 0;
     // SDL remembers how it made the window's framebuffer until its video stops.
     // Starting again, it would also take SIGINT and SIGTERM back for its quit
-    // events, which the game does not read: they keep ending the game.
+    // events, which the game sees only at its next reading of the keys: they
+    // keep ending the game at once.
     struct sigaction interrupt, terminate;
     sigaction(SIGINT, nullptr, &interrupt);
     sigaction(SIGTERM, nullptr, &terminate);
