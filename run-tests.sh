@@ -15,10 +15,11 @@ cmake --build build -j"$jobs"
 
 # 2. The same tests with the sanitizers; the game the tests run is sanitized too.
 # Leak checks need whole allocation stacks to tell the libraries' own one-time
-# allocations (tests/suppressions/lsan.supp) from the game's. In a real X
-# window the software GL driver's allocations outlive its unloading and can be
-# neither named nor suppressed, so the window scripts run without the leak
-# check (memory errors and undefined behaviour still stop them).
+# allocations (tests/suppressions/lsan.supp) from the game's. On SDL's OpenGL
+# path (video_fallback.sh takes it) the software GL driver's allocations
+# outlive its unloading and can be neither named nor suppressed, so the window
+# scripts run without the leak check (memory errors and undefined behaviour
+# still stop them).
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINEHOP_SANITIZE=ON -DBUILD_TESTING=ON
 cmake --build build-asan -j"$jobs"
 export UBSAN_OPTIONS=print_stacktrace=1
