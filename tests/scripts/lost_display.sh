@@ -11,13 +11,7 @@ trap 'stop_display; rm -rf "$work"' EXIT
 
 # Starts the game with its standard error kept apart, and waits for its window.
 start_game_with_stderr() {
-  (cd "$run_dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$exe") >"$work/out" 2>"$work/err" &
-  game_pid=$!
-  for _ in $(seq 100); do
-    window=$(xdotool search --name '^Brinehop$' 2>/dev/null | head -n 1) && [ -n "$window" ] && return 0
-    sleep 0.1
-  done
-  fail "the game window did not appear; it said: $(cat "$work/out" "$work/err")"
+  game_log="$work/out" game_err="$work/err" start_game || fail "no game window"
 }
 
 check_gone() {  # $1: what happened to the display

@@ -21,13 +21,18 @@ stop_display() {
 }
 
 # Starts the game from its run-time folder with real video and silent audio;
-# its output goes to $game_log when set.
+# its output goes to $game_log when set, its standard error apart to $game_err
+# when that is set.
 start_game() {
-  local log=${game_log:-$(mktemp)}
-  (cd "$run_dir" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe") >"$log" 2>&1 &
+  local log=${game_log:-$(mktemp)} err=${game_err:-}
+  (
+    cd "$run_dir"
+    if [ -n "$err" ]; then exec 2>"$err"; else exec 2>&1; fi
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe"
+  ) >"$log" &
   game_pid=$!
   wait_for_window && return 0
-  echo "the game window did not appear; the game said: $(cat "$log")" >&2
+  echo "the game window did not appear; the game said: $(cat "$log" ${err:+"$err"})" >&2
   return 1
 }
 
