@@ -1,17 +1,38 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the plain
 # build, the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
-# a short session of the game under valgrind's memcheck, and the Debian package.
-# Any failure fails it.
+# a short session of the game under valgrind's memcheck, the Debian package,
+# and the package installed on clean Debian 12 and 13 systems. Any failure
+# fails it. It prints how long each phase took.
 set -euo pipefail
 cd "$(dirname "$0")"
+phase_start=$SECONDS
+phases=()
+phase_done() {
+  phases+=("$1: $((SECONDS - phase_start)) s")
+  echo "run-tests: $1 took $((SECONDS - phase_start)) s"
+  phase_start=$SECONDS
+}
 tools/install-deps.sh test
 jobs=$(nproc)
+phase_done "installing what was missing"
+
+# The clean Debian 12 and 13 systems for the last phase are made with
+# debootstrap meanwhile, in the background (mostly downloads); they are
+# unmounted and removed on every way out.
+systems=$(mktemp -d /var/tmp/brinehop-clean.XXXXXX)
+trap 'tests/package/clean_install.sh cleanup "$systems"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+setsid tests/package/clean_install.sh prepare "$systems" >"$systems/prepare.log" 2>&1 &
+prepare_pid=$!
+echo "$prepare_pid" >"$systems/prepare.pid"
 
 # 1. The plain build and all its tests.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
+phase_done "the plain build and its tests"
 
 # 2. The same tests with the sanitizers; the game the tests run is sanitized too.
 # Leak checks need whole allocation stacks to tell the libraries' own one-time
@@ -28,6 +49,7 @@ export UBSAN_OPTIONS=print_stacktrace=1
   LSAN_OPTIONS="suppressions=$PWD/../tests/suppressions/lsan.supp:print_suppressions=0" \
   ctest --output-on-failure -j"$jobs" -E '^script\.')
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 ctest --output-on-failure -R '^script\.')
+phase_done "the sanitizer build and its tests"
 
 # 3. Title, one level, quit, played by a script on the dummy drivers under
 # memcheck: no error at all, and nothing definitely lost.
@@ -35,9 +57,19 @@ export UBSAN_OPTIONS=print_stacktrace=1
   SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout 600 \
   valgrind --error-exitcode=99 --leak-check=full --show-leak-kinds=definite \
     --errors-for-leak-kinds=definite --num-callers=30 ../scripted_session)
+phase_done "the session under memcheck"
 
 # 4. The Debian package, built from a copy of the checkout (its build runs the
 # unit tests again), checked with lintian and against the install tree, then
 # unpacked and played from the unpacked tree under Xvfb.
-tests/package/deb.sh
+tests/package/deb.sh "$systems"
+phase_done "the Debian package"
+
+# 5. The package installed with apt on the clean Debian 12 and 13 systems,
+# played there under Xvfb, and removed again (tests/package/clean_install.sh).
+wait "$prepare_pid" || { cat "$systems/prepare.log"; echo "The clean systems could not be made." >&2; exit 1; }
+cat "$systems/prepare.log"
+tests/package/clean_install.sh check "$systems" "$systems"/brinehop_*.deb
+phase_done "the package on clean Debian 12 and 13"
+printf 'run-tests: %s\n' "${phases[@]}" "all: $SECONDS s"
 echo "All tests passed."

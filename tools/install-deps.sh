@@ -18,13 +18,13 @@ play=(
 # scripts, and Xlib for their close-button sender; sox and openmpt123 to check the sounds and music; valgrind; groff,
 # desktop-file-utils and appstream to check the manual page, desktop entry and
 # metainfo; build-essential, debhelper and lintian to build and check the
-# Debian package.
+# Debian package; debootstrap to install it on clean Debian systems.
 test=(
   libgtest-dev
   xvfb xauth xdotool imagemagick libx11-dev
   sox openmpt123 valgrind
   groff-base desktop-file-utils appstream
-  build-essential debhelper lintian
+  build-essential debhelper lintian debootstrap
 )
 
 case "${1:-}" in

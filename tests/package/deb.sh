@@ -10,11 +10,15 @@
 # - unpacked with dpkg-deb -x (no system install), the tree's launcher, run
 #   from another folder under Xvfb, shows the title screen and 'q' ends the
 #   game with status 0.
+# With a folder as its argument, it leaves a copy of the .deb there (for
+# tests/package/clean_install.sh).
 # The copy is the checked-out commit with the changes to tracked files in the
 # working tree; untracked files are left out, as a clone would leave them out.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 . "$repo/tests/scripts/lib/window.bash"
+. "$repo/tests/package/title.bash"
+keep=${1:-}
 work=$(mktemp -d)
 trap 'stop_display; rm -rf "$work"' EXIT
 step() { echo "package: $* ($SECONDS s)"; }
@@ -38,6 +42,10 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in fonts-dejavu-core libsdl1.2debian libsdl-image1.2 libsdl-mixer1.2 libsdl-ttf2.0-0; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
+# sdl12-compat before the classic library: the shim first, the plain
+# libsdl1.2debian as the other choice (besides the shlibs dependency above).
+grep -qE '(^|, )libsdl1\.2-compat-shim \| libsdl1\.2debian(,|$)' <<<"$depends" ||
+  fail "Depends should offer libsdl1.2-compat-shim before libsdl1.2debian: $depends"
 
 step "lintian"
 # initial-upload-closes-no-bugs: the first upload to Debian's archive closes
@@ -100,22 +108,11 @@ wait_for_window || true
 # The title screen: the packaged sky above, its sea below, the teal panel.
 sleep 1.5
 screenshot "$work/title.png"
-images="$data/data/images"
-read -r sky_w sky_h < <(identify -format '%w %h\n' "$images/sky2.png")
-read -r sea_w sea_h < <(identify -format '%w %h\n' "$images/sea3.png")
-read -r title_w title_h < <(identify -format '%w %h\n' "$images/title.png")
-for x in 5 630; do
-  close_colour "$(pixel "$work/title.png" "$x" 10)" "$(pixel "$images/sky2.png" $((x % sky_w)) $((10 % sky_h)))" 12 ||
-    fail "sky expected at ($x,10)"
-  close_colour "$(pixel "$work/title.png" "$x" 470)" "$(pixel "$images/sea3.png" $((x % sea_w)) $(((470 - 240) % sea_h)))" 12 ||
-    fail "sea expected at ($x,470)"
-done
-corner=($(pixel "$work/title.png" $((320 - title_w / 2 + 1)) $((240 - title_h / 2 + 1))))
-(( ${corner[0]} <= 40 && ${corner[1]} >= 120 && ${corner[1]} <= 167 && ${corner[2]} >= 120 && ${corner[2]} <= 167 )) ||
-  fail "teal title panel expected, got ${corner[*]}"
+check_title "$work/title.png" "$data/data/images"
 
 press q
 wait_game 5
 [ "$game_status" = 0 ] || { cat "$work/game.log" >&2; fail "'q' should end the game with status 0, got $game_status"; }
 game_pid=
+[ -z "$keep" ] || cp "$deb" "$keep/"
 step "ok: $(basename "$deb")"

@@ -1,0 +1,238 @@
+#!/usr/bin/env bash
+# The Debian package installed the way a user installs it, on clean systems:
+# a minimal Debian 12 (bookworm) and a minimal Debian 13 (trixie), each made
+# with debootstrap in a folder of its own. In each one:
+# - `apt-get install ./brinehop_….deb` brings the dependencies from the
+#   archive, and the SDL 1.2 it brings is sdl12-compat (libSDL-1.2 from the
+#   sdl12-compat source package, SDL2 beside it in the running game);
+# - /usr/games/brinehop, run as a plain user of that system on an Xvfb of this
+#   machine (its X socket bound in), shows the title screen, and 'q' ends the
+#   game with status 0;
+# - `apt-get remove brinehop` leaves none of the package's files behind, and
+#   none of its folders that were not there before.
+#
+#   clean_install.sh prepare FOLDER      debootstrap both systems into FOLDER
+#   clean_install.sh check FOLDER DEB    install DEB in both and check them
+#   clean_install.sh cleanup FOLDER      unmount everything there and remove it
+#   clean_install.sh all DEB             the three in one go, in a new folder
+#
+# run-tests.sh starts "prepare" early, in the background, and calls "check"
+# once the package is built, "cleanup" on every way out. A download that fails
+# is tried again a few times before the test fails. The mirror is the one this
+# machine's apt uses (BRINEHOP_DEBIAN_MIRROR overrides it). debootstrap's and
+# apt's downloads are kept in build/clean-install-cache for the next run.
+set -euo pipefail
+[ "$(id -u)" = 0 ] || exec sudo "$0" "$@"
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+. "$repo/tests/scripts/lib/window.bash"
+. "$repo/tests/package/title.bash"
+releases=(bookworm trixie)
+cache="$repo/build/clean-install-cache"
+tries=3
+
+note() { echo "clean install: $*"; }
+
+mirror() {
+  if [ -n "${BRINEHOP_DEBIAN_MIRROR:-}" ]; then
+    echo "$BRINEHOP_DEBIAN_MIRROR"
+    return
+  fi
+  local found
+  found=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
+    grep -E '^(deb|URIs:)[[:space:]]' | grep -oE 'https?://[^[:space:]]+/debian/?' | grep -v -- '-security' |
+    head -n 1 || true)
+  echo "${found:-http://deb.debian.org/debian}"
+}
+
+# Runs a command in the system at $1 with a clean environment.
+in_system() {
+  local root=$1
+  shift
+  chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+    DEBIAN_FRONTEND=noninteractive "$@"
+}
+
+mount_system() {
+  local root=$1
+  mountpoint -q "$root/proc" || mount -t proc proc "$root/proc"
+  mountpoint -q "$root/sys" || mount -t sysfs sysfs "$root/sys"
+  mountpoint -q "$root/dev" || mount --bind /dev "$root/dev"
+  mountpoint -q "$root/dev/pts" || mount --bind /dev/pts "$root/dev/pts"
+  mountpoint -q "$root/dev/shm" || mount -t tmpfs shm "$root/dev/shm"
+  mountpoint -q "$root/tmp" || mount -t tmpfs -o mode=1777 tmp "$root/tmp"
+  mkdir -p "$root/tmp/.X11-unix"
+  mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
+  mkdir -p "$cache/${root##*/}/archives/partial"
+  mountpoint -q "$root/var/cache/apt/archives" || mount --bind "$cache/${root##*/}/archives" "$root/var/cache/apt/archives"
+  cp /etc/resolv.conf "$root/etc/resolv.conf"
+}
+
+# Every mount under the folder, deepest first.
+unmount_all() {
+  local folder=$1 point
+  findmnt -rn -o TARGET | grep -F "$folder/" | sort -r | while read -r point; do
+    umount "$point" 2>/dev/null || umount -l "$point"
+  done
+}
+
+# debootstrap one system, trying again after a failed download.
+bootstrap() {
+  local release=$1 root=$2 start=$SECONDS try
+  mkdir -p "$cache/debootstrap/$release"
+  for try in $(seq "$tries"); do
+    if debootstrap --variant=minbase --cache-dir="$cache/debootstrap/$release" \
+      "$release" "$root" "$(mirror)" >"$root.log" 2>&1; then
+      note "$release: debootstrap took $((SECONDS - start)) s"
+      return 0
+    fi
+    note "$release: debootstrap failed (try $try of $tries): $(grep -E '^[EW]:' "$root.log" | tail -n 2)"
+    unmount_all "$root"
+    rm -rf --one-file-system "$root"
+    sleep 5
+  done
+  tail -n 20 "$root.log" >&2
+  return 1
+}
+
+prepare() {
+  local folder=$1 release pids=() status=0 start=$SECONDS
+  mkdir -p "$folder"
+  for release in "${releases[@]}"; do
+    bootstrap "$release" "$folder/$release" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  [ "$status" = 0 ] || fail "debootstrap could not make the clean systems"
+  touch "$folder/prepared"
+  note "both systems ready after $((SECONDS - start)) s"
+}
+
+# apt-get install ./the.deb in one system, as its root user would.
+install_package() {
+  local root=$1 deb=$2 try
+  cp "$deb" "$root/tmp/"
+  in_system "$root" sh -c 'find / -xdev -type d | sort' >"$root.dirs-before"
+  for try in $(seq "$tries"); do
+    in_system "$root" apt-get -o Acquire::Retries=3 update >"$root.apt.log" 2>&1 &&
+      in_system "$root" sh -c "cd /tmp && apt-get -o Acquire::Retries=3 install -y ./$(basename "$deb")" \
+        >>"$root.apt.log" 2>&1 && return 0
+    note "${root##*/}: apt-get failed (try $try of $tries): $(grep -E '^(E|W):' "$root.apt.log" | tail -n 2)"
+    sleep 5
+  done
+  tail -n 30 "$root.apt.log" >&2
+  return 1
+}
+
+# What apt installed of SDL, one "package version" a line.
+sdl_packages() {
+  in_system "$1" dpkg-query -W -f '${db:Status-Abbrev} ${Package} ${Version}\n' 'libsdl1.2*' 'libsdl2*' |
+    awk '$1 == "ii" { print $2, $3 }'
+}
+
+# Title, SDL library, 'q' in the system at $1.
+play() {
+  local root=$1 release=${1##*/} sdl12 owner source
+  start_display
+  in_system "$root" useradd --create-home player 2>/dev/null || true
+  chroot --userspec=player:player "$root" /usr/bin/env -i PATH=/usr/games:/usr/bin:/bin HOME=/home/player \
+    DISPLAY="$DISPLAY" SDL_AUDIODRIVER=dummy /usr/games/brinehop >"$root.game.log" 2>&1 &
+  game_pid=$!
+  wait_for_window || true
+  [ -n "$window" ] || { cat "$root.game.log" >&2; fail "$release: the installed game opened no window"; }
+  [ "$(readlink "/proc/$game_pid/exe")" = "$root/usr/lib/games/brinehop/brinehop" ] ||
+    fail "$release: the running game is $(readlink "/proc/$game_pid/exe")"
+
+  # The SDL 1.2 the game loaded, and the package it came from.
+  sdl12=$(grep -oE '/[^ ]*/libSDL-1\.2\.so[.0-9]*$' "/proc/$game_pid/maps" | head -n 1)
+  [ -n "$sdl12" ] || fail "$release: the game has no libSDL-1.2 mapped"
+  sdl12=${sdl12#"$root"}
+  owner=$(in_system "$root" dpkg -S "$sdl12" | cut -d: -f1)
+  source=$(in_system "$root" dpkg-query -W -f '${source:Package}' "$owner")
+  note "$release: the game runs on $sdl12 from $owner (source $source)"
+  [ "$source" = sdl12-compat ] || fail "$release: SDL 1.2 should be sdl12-compat, it is $owner ($source)"
+  grep -qE '/libSDL2-2\.0\.so' "/proc/$game_pid/maps" || fail "$release: sdl12-compat runs without SDL2 mapped"
+
+  sleep 1.5
+  screenshot "$root.title.png"
+  check_title "$root.title.png" "$root/usr/share/games/brinehop/data/images"
+  press q
+  wait_game 5
+  [ "$game_status" = 0 ] || { cat "$root.game.log" >&2; fail "$release: 'q' should end the game with 0, got $game_status"; }
+  game_pid=
+  stop_display
+  xvfb_pid=
+}
+
+# apt-get remove leaves no file of the package, and no folder it brought.
+remove_package() {
+  local root=$1 deb=$2 release=${1##*/} left=()
+  in_system "$root" apt-get remove -y brinehop >>"$root.apt.log" 2>&1 || fail "$release: apt-get remove failed"
+  in_system "$root" dpkg-query -W -f '${db:Status-Abbrev}' brinehop 2>/dev/null | grep -q '^ii' &&
+    fail "$release: brinehop is still installed"
+  while read -r type path; do
+    path=/${path#./}
+    path=${path%/}
+    [ "$path" = / ] && continue
+    if [ "$type" = d ]; then
+      # A folder may stay if it was there before the install (/usr/games ...).
+      [ -d "$root$path" ] && ! grep -qxF "$path" "$root.dirs-before" && left+=("$path/")
+    elif [ -e "$root$path" ] || [ -L "$root$path" ]; then
+      left+=("$path")
+    fi
+  done < <(dpkg-deb -c "$deb" | awk '{ print substr($1, 1, 1), $6 }')
+  [ ${#left[@]} = 0 ] || fail "$release: apt-get remove left behind: ${left[*]}"
+}
+
+check() {
+  local folder=$1 deb=$2 release pids=() status=0 start
+  [ -f "$folder/prepared" ] || fail "the clean systems in $folder were not prepared"
+  [ -f "$deb" ] || fail "no package $deb"
+  trap 'stop_display; unmount_all "$folder"' EXIT
+  start=$SECONDS
+  for release in "${releases[@]}"; do
+    mount_system "$folder/$release"
+    install_package "$folder/$release" "$deb" &
+    pids+=($!)
+  done
+  for pid in "${pids[@]}"; do wait "$pid" || status=1; done
+  [ "$status" = 0 ] || fail "apt-get could not install the package"
+  note "installing in both took $((SECONDS - start)) s"
+  for release in "${releases[@]}"; do
+    start=$SECONDS
+    note "$release: apt installed $(sdl_packages "$folder/$release" | paste -sd, | sed 's/,/, /g')"
+    play "$folder/$release"
+    remove_package "$folder/$release" "$deb"
+    note "$release: ok (playing and removing took $((SECONDS - start)) s)"
+  done
+}
+
+cleanup() {
+  local folder=$1
+  [ -d "$folder" ] || return 0
+  if [ -f "$folder/prepare.pid" ]; then
+    kill -- "-$(cat "$folder/prepare.pid")" 2>/dev/null || true
+    sleep 1
+  fi
+  unmount_all "$folder"
+  findmnt -rn -o TARGET | grep -qF "$folder/" && fail "still mounted under $folder"
+  rm -rf --one-file-system "$folder"
+}
+
+case "${1:-}" in
+  prepare) prepare "$2" ;;
+  check) check "$2" "$3" ;;
+  cleanup) cleanup "$2" ;;
+  all)
+    deb=$(realpath "$2")
+    folder=$(mktemp -d /var/tmp/brinehop-clean.XXXXXX)
+    trap 'cleanup "$folder"' EXIT
+    trap 'exit 130' INT
+    trap 'exit 143' TERM
+    prepare "$folder"
+    ("$0" check "$folder" "$deb")
+    ;;
+  *)
+    echo "usage: $0 prepare FOLDER | check FOLDER DEB | cleanup FOLDER | all DEB" >&2
+    exit 2
+    ;;
+esac
