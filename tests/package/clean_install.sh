@@ -60,6 +60,8 @@ mount_system() {
   mountpoint -q "$root/dev/pts" || mount --bind /dev/pts "$root/dev/pts"
   mountpoint -q "$root/dev/shm" || mount -t tmpfs shm "$root/dev/shm"
   mountpoint -q "$root/tmp" || mount -t tmpfs -o mode=1777 tmp "$root/tmp"
+  # The host's X sockets, where the Xvfb started later puts its own.
+  [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
   mkdir -p "$root/tmp/.X11-unix"
   mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
   mkdir -p "$cache/${root##*/}/archives/partial"

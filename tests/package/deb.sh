@@ -42,10 +42,11 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for package in fonts-dejavu-core libsdl1.2debian libsdl-image1.2 libsdl-mixer1.2 libsdl-ttf2.0-0; do
   grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends lacks $package: $depends"
 done
-# sdl12-compat before the classic library: the shim first, the plain
-# libsdl1.2debian as the other choice (besides the shlibs dependency above).
-grep -qE '(^|, )libsdl1\.2-compat-shim \| libsdl1\.2debian(,|$)' <<<"$depends" ||
-  fail "Depends should offer libsdl1.2-compat-shim before libsdl1.2debian: $depends"
+# sdl12-compat before the classic library, and before anything that needs
+# SDL 1.2: apt takes the first dependency that names it. The shlibs
+# dependency above stays beside it.
+grep -qE '^libsdl1\.2-compat-shim \| libsdl1\.2debian( \([^)]*\))?,' <<<"$depends" ||
+  fail "Depends should begin with libsdl1.2-compat-shim | libsdl1.2debian: $depends"
 
 step "lintian"
 # initial-upload-closes-no-bugs: the first upload to Debian's archive closes
