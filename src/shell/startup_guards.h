@@ -13,7 +13,36 @@ void open_closed_standard_streams();
 bool window_can_show();
 
 // When the window is on an X display: a lost connection to it (the server
-// ended, the window killed) ends the game at once with one line on standard
-// error and status 1. Xlib would otherwise call exit(), whose handlers then
-// wait on the dead connection for ever.
+// ended, the window killed, the compositor under Xwayland gone) ends the game
+// at once with one line on standard error and status 1, whether Xlib first
+// reports the loss itself or an error about a window that went with it. Xlib
+// would otherwise call exit(), whose handlers then wait on the dead connection
+// for ever. X errors while the display is alive go on to the handler that was
+// there before (SDL's). Call after SDL's video starts, and again whenever it
+// has been restarted: SDL sets its own handlers back when its video stops.
 void end_game_when_display_lost();
+
+// What the game keeps to tell a lost display from an error on a live one:
+// Xlib's XConnectionNumber, and the X error handler it replaced.
+struct DisplayWatch {
+    int (*connection_number)(void *display);
+    int (*earlier_error_handler)(void *display, void *error);
+};
+extern DisplayWatch display_watch;
+
+// What an X error calls for.
+enum XErrorAnswer { pass_error_on, display_is_lost };
+
+// How long an X error with this code is worth waiting for the connection to
+// hang up, in milliseconds: an error about a window or drawable that has gone
+// can come from a server that is closing down, just before it hangs up.
+int hang_up_wait_ms(int error_code);
+
+// Whether the X connection on socket `connection` has hung up, waiting for it
+// up to wait_ms. A connection that cannot be watched counts as alive.
+bool connection_hung_up(int connection, int wait_ms);
+
+// The X error handler: Xlib's (Display *, XErrorEvent *). On a lost display it
+// writes the line and ends the process with _exit(1), never running the exit
+// handlers; otherwise it answers what the earlier handler answers.
+int x_error_arrived(void *display, void *error);

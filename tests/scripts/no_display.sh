@@ -17,8 +17,10 @@ done
 
 for display in "" ":$free_display"; do
   # No Wayland either: its socket lives in XDG_RUNTIME_DIR.
+  rm -f "$work"/loader.*
   (cd "$run_dir" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
-    ${display:+DISPLAY=$display} XDG_RUNTIME_DIR="$work" SDL_AUDIODRIVER=dummy "$exe") \
+    ${display:+DISPLAY=$display} XDG_RUNTIME_DIR="$work" SDL_AUDIODRIVER=dummy \
+    $(game_library_env) LD_DEBUG=files LD_DEBUG_OUTPUT="$work/loader" "$exe") \
     >"$work/out" 2>/dev/null &
   game_pid=$!
   wait_game 2
@@ -27,6 +29,7 @@ for display in "" ":$free_display"; do
   [ "$game_status" = 1 ] || fail "$what: status $game_status, expected 1"
   [ "$(wc -l <"$work/out")" = 1 ] || fail "$what: expected one line, got: $(cat "$work/out")"
   grep -q '^Unable to initiailize SDL: .*no display' "$work/out" || fail "$what: said $(cat "$work/out")"
+  check_sdl_library_trace "$work/loader"
   echo "$what: $(cat "$work/out")"
 done
 game_pid=
