@@ -2,7 +2,9 @@
 // compositor under Xwayland) from an error on a live one: on a hung-up
 // connection it ends the game with its line and status 1, on a live one it
 // passes the error to the handler SDL had set. Connections here are socket
-// pairs; the test holds the server's end.
+// pairs; the test holds the server's end. Classic SDL 1.2 draws through a
+// second connection: killing the window's first one shows there as an error
+// about the window, on a connection still alive.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
@@ -51,17 +53,12 @@ int fake_sdl_handler(void *display, void *error) {
 }
 
 enum class ServerEnd {
+    none,
     open,
     open_with_unread_data,
     closed,
     closed_with_unread_data,
     shut_for_writing
-};
-
-struct LossCase {
-    ServerEnd server;
-    unsigned char error_code;
-    bool lost;
 };
 
 void set_up_server_end(Connection &connection, ServerEnd how) {
@@ -76,31 +73,53 @@ void set_up_server_end(Connection &connection, ServerEnd how) {
 }
 }  // namespace
 
-TEST(DisplayLoss, ErrorsEndTheGameOnlyWhenTheConnectionHasHungUp) {
+TEST(DisplayLoss, ErrorsEndTheGameOnlyWhenAConnectionHasHungUp) {
+    struct LossCase {
+        ServerEnd error_connection;
+        ServerEnd other_window_connection;  // ServerEnd::none: the window has one
+        int error_code;
+        bool lost;
+    };
     const LossCase cases[] = {
         // A live display: every error goes on to SDL's handler, unread events or not.
-        {ServerEnd::open, bad_access, false},
-        {ServerEnd::open, bad_match, false},
-        {ServerEnd::open, bad_drawable, false},
-        {ServerEnd::open_with_unread_data, bad_access, false},
-        {ServerEnd::open_with_unread_data, bad_window, false},
+        {ServerEnd::open, ServerEnd::none, bad_access, false},
+        {ServerEnd::open, ServerEnd::none, bad_match, false},
+        {ServerEnd::open, ServerEnd::none, bad_drawable, false},
+        {ServerEnd::open_with_unread_data, ServerEnd::none, bad_access, false},
+        {ServerEnd::open_with_unread_data, ServerEnd::none, bad_window, false},
+        {ServerEnd::open, ServerEnd::open, bad_drawable, false},
+        {ServerEnd::open, ServerEnd::open_with_unread_data, bad_match, false},
         // A server that has gone: whatever Xlib reported first, the game ends.
-        {ServerEnd::closed, bad_drawable, true},
-        {ServerEnd::closed, bad_window, true},
-        {ServerEnd::closed, bad_access, true},
-        {ServerEnd::closed, 150, true},  // an extension's error, as MIT-SHM's
-        {ServerEnd::closed_with_unread_data, bad_drawable, true},
-        {ServerEnd::closed_with_unread_data, bad_match, true},
-        {ServerEnd::shut_for_writing, bad_drawable, true},
+        {ServerEnd::closed, ServerEnd::none, bad_drawable, true},
+        {ServerEnd::closed, ServerEnd::none, bad_window, true},
+        {ServerEnd::closed, ServerEnd::none, bad_access, true},
+        {ServerEnd::closed, ServerEnd::none, 150, true},  // an extension's error, as MIT-SHM's
+        {ServerEnd::closed_with_unread_data, ServerEnd::none, bad_drawable, true},
+        {ServerEnd::closed_with_unread_data, ServerEnd::none, bad_match, true},
+        {ServerEnd::shut_for_writing, ServerEnd::none, bad_drawable, true},
+        {ServerEnd::closed, ServerEnd::closed, bad_drawable, true},
+        // The window's other connection gone, the drawing one still alive.
+        {ServerEnd::open, ServerEnd::closed, bad_drawable, true},
+        {ServerEnd::open_with_unread_data, ServerEnd::closed_with_unread_data, bad_access, true},
     };
     for (const LossCase &c : cases) {
-        SCOPED_TRACE(testing::Message() << "server end " << static_cast<int>(c.server)
-                                        << ", error code " << int(c.error_code));
+        SCOPED_TRACE(testing::Message()
+                     << "error's connection " << static_cast<int>(c.error_connection)
+                     << ", window's other " << static_cast<int>(c.other_window_connection)
+                     << ", error code " << c.error_code);
         Connection connection = connect_pair();
-        set_up_server_end(connection, c.server);
-        display_watch = {fake_connection_number, fake_sdl_handler};
+        set_up_server_end(connection, c.error_connection);
+        Connection other;
+        display_watch = {fake_connection_number, fake_sdl_handler, {connection.game, -1}, 1};
+        if (c.other_window_connection != ServerEnd::none) {
+            other = connect_pair();
+            set_up_server_end(other, c.other_window_connection);
+            display_watch.window_connections[1] = other.game;
+            display_watch.window_connection_count = 2;
+        }
         earlier_call = {0, nullptr, nullptr};
-        ErrorEvent error = {0, &connection.game, 0x400001, 77, c.error_code, 130, 3};
+        ErrorEvent error = {
+            0, &connection.game, 0x400001, 77, static_cast<unsigned char>(c.error_code), 130, 3};
         if (c.lost) {
             EXPECT_EXIT(x_error_arrived(&connection.game, &error), testing::ExitedWithCode(1),
                         "^Brinehop: the connection to the X display was lost\\.\n$");
@@ -110,9 +129,23 @@ TEST(DisplayLoss, ErrorsEndTheGameOnlyWhenTheConnectionHasHungUp) {
             EXPECT_EQ(earlier_call.display, &connection.game);
             EXPECT_EQ(earlier_call.error, &error);
         }
-        close(connection.game);
-        if (connection.server >= 0) close(connection.server);
+        for (int end : {connection.game, connection.server, other.game, other.server})
+            if (end >= 0) close(end);
     }
+}
+
+// Before the window exists, only the error's own connection is watched.
+TEST(DisplayLoss, WithoutAWindowTheErrorsConnectionDecides) {
+    Connection connection = connect_pair();
+    display_watch = {fake_connection_number, fake_sdl_handler, {-1, -1}, 0};
+    earlier_call = {0, nullptr, nullptr};
+    ErrorEvent error = {0, &connection.game, 0x400001, 77, bad_match, 130, 3};
+    EXPECT_EQ(x_error_arrived(&connection.game, &error), 42);
+    EXPECT_EQ(earlier_call.calls, 1);
+    close(connection.server);
+    EXPECT_EXIT(x_error_arrived(&connection.game, &error), testing::ExitedWithCode(1),
+                "^Brinehop: the connection to the X display was lost\\.\n$");
+    close(connection.game);
 }
 
 TEST(DisplayLoss, ConnectionHangUpSeenOnlyWhenThePeerHasGone) {
@@ -131,11 +164,16 @@ TEST(DisplayLoss, ConnectionHangUpSeenOnlyWhenThePeerHasGone) {
         SCOPED_TRACE(static_cast<int>(c.server));
         Connection connection = connect_pair();
         set_up_server_end(connection, c.server);
-        EXPECT_EQ(connection_hung_up(connection.game, 0), c.hung_up);
-        close(connection.game);
-        if (connection.server >= 0) close(connection.server);
+        EXPECT_EQ(connection_hung_up(&connection.game, 1, 0), c.hung_up);
+        // Beside a live connection and an unwatched one, the answer is the same.
+        Connection live = connect_pair();
+        const int three[] = {live.game, -1, connection.game};
+        EXPECT_EQ(connection_hung_up(three, 3, 0), c.hung_up);
+        for (int end : {connection.game, connection.server, live.game, live.server})
+            if (end >= 0) close(end);
     }
-    EXPECT_FALSE(connection_hung_up(-1, 0));  // no socket to watch
+    const int none[] = {-1, -1};
+    EXPECT_FALSE(connection_hung_up(none, 2, 0));  // no socket to watch
 }
 
 // Errors about a window, drawable, pixmap or GC that has gone can come just
@@ -161,7 +199,7 @@ TEST(DisplayLoss, HandlersReplaceSdlsAndKeepItToPassErrorsOn) {
     auto set_error_handler =
         reinterpret_cast<ErrorHandler (*)(ErrorHandler)>(dlsym(xlib, "XSetErrorHandler"));
     ASSERT_NE(set_error_handler, nullptr);
-    display_watch = {nullptr, nullptr};
+    display_watch = {nullptr, nullptr, {-1, -1}, 0};
 
     set_error_handler(fake_sdl_handler);
     end_game_when_display_lost();

@@ -25,10 +25,14 @@ for display in "" ":$free_display"; do
   game_pid=$!
   wait_game 2
   what="DISPLAY ${display:-unset}"
+  # Classic SDL 1.2 falls back to drawing in letters on the terminal, and
+  # switches the terminal to its own screen and back before the game refuses:
+  # its control sequences are no line of the game's.
+  sed -i 's/\x1b\][^\x07]*\x07//g; s/\x1b\[[0-9;?]*[a-zA-Z]//g; s/\x1b[()][A-Z0-9]//g; s/\x1b[=>]//g; s/\r//g' "$work/out"
   [ "$game_status" != timeout ] || fail "$what: the game still runs 2 s later"
   [ "$game_status" = 1 ] || fail "$what: status $game_status, expected 1"
   [ "$(wc -l <"$work/out")" = 1 ] || fail "$what: expected one line, got: $(cat "$work/out")"
-  grep -q '^Unable to initiailize SDL: .*no display' "$work/out" || fail "$what: said $(cat "$work/out")"
+  grep -q '^Unable to initiailize SDL: .*no display.*SDL_VIDEODRIVER$' "$work/out" || fail "$what: said $(cat "$work/out")"
   check_sdl_library_trace "$work/loader"
   echo "$what: $(cat "$work/out")"
 done
