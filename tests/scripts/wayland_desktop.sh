@@ -34,8 +34,9 @@ start_desktop_game() {
   game_pid=$!
 }
 
+# The game's mapped files whose paths match $1 (none: nothing printed).
 mapped() {
-  awk '{ print $6 }' "/proc/$game_pid/maps" | grep -E "$1" | sort -u
+  awk -v pattern="$1" '$6 ~ pattern { print $6 }' "/proc/$game_pid/maps" 2>/dev/null | sort -u
 }
 
 # 1. Xwayland beside Wayland.
@@ -51,7 +52,7 @@ for _ in $(seq 25); do
   sleep 0.2
 done
 [ -n "$shown" ] || fail "the title did not show on Xwayland"
-graphics=$(mapped '/lib(GL|EGL|GLX)[^/]*\.so')
+graphics=$(mapped '/lib(GL|EGL|GLX)[^/]*[.]so')
 [ -z "$graphics" ] || fail "the X11 software path should load no OpenGL, but mapped: $(echo $graphics)"
 press_in_window q
 wait_game 5
@@ -73,7 +74,7 @@ for _ in $(seq 50); do
 done
 [ -n "$shown" ] || fail "the title did not show on Wayland; the game said: $(cat "$work/out" "$work/err")"
 check_sdl_library "$game_pid"
-[ -n "$(mapped '/libwayland-client\.so')" ] || fail "the game shows its title without Wayland's library"
+[ -n "$(mapped '/libwayland-client[.]so')" ] || fail "the game shows its title without Wayland's library"
 # The teal panel's middle, where weston placed the window: a click there gives
 # the game the keyboard.
 read -r x y < <(convert "$work/wayland.png" -depth 8 txt:- | awk '
@@ -92,7 +93,7 @@ echo "Wayland alone: SDL's Wayland path, the title, q -> 0"
 # The compositor killed under the title: the game must not outlive it.
 start_desktop_game WAYLAND_DISPLAY="$wayland_socket"
 for _ in $(seq 50); do
-  [ -n "$(mapped '/libwayland-client\.so' 2>/dev/null)" ] && break
+  [ -n "$(mapped '/libwayland-client[.]so' 2>/dev/null)" ] && break
   sleep 0.2
 done
 sleep 1
