@@ -75,16 +75,20 @@ done
 [ -n "$shown" ] || fail "the title did not show on Wayland; the game said: $(cat "$work/out" "$work/err")"
 check_sdl_library "$game_pid"
 [ -n "$(mapped '/libwayland-client[.]so')" ] || fail "the game shows its title without Wayland's library"
-# The teal panel's middle, where weston placed the window: a click there gives
-# the game the keyboard.
-read -r x y < <(convert "$work/wayland.png" -depth 8 txt:- | awk '
-  BEGIN { FS = "[(),: ]+" }
-  NR > 1 && $3 <= 40 && $4 >= 120 && $4 <= 167 && $5 >= 120 && $5 <= 167 { n++; sx += $1; sy += $2 }
-  END { printf "%d %d\n", sx / n, sy / n }')
-xdotool mousemove "$x" "$y" click 1
+# weston places the 640 x 480 window inside its 800 x 600 output, below its
+# panel: the output's middle is always on the window. A click there gives the
+# game the keyboard. Xvfb starts its pointer there already, and weston learns
+# where the pointer is only from a motion: without one, it would take the click
+# at its panel's corner, on its terminal launcher.
+sleep 1
+xdotool mousemove 300 200
 sleep 0.3
+xdotool mousemove 400 300
+sleep 0.3
+xdotool click 1
+sleep 0.5
 xdotool keydown q
-sleep 0.3
+sleep 0.4
 xdotool keyup q
 wait_game 5
 [ "$game_status" = 0 ] || fail "on Wayland, 'q' should end the game with status 0, got $game_status: $(cat "$work/err")"

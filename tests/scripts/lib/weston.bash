@@ -53,11 +53,12 @@ stop_weston() {
 
 # Holds a key in the game's window. Without a seat, Xwayland gives no window
 # the focus for keys made up by XTEST, so the key events are sent to the
-# window itself.
+# window itself. xdotool may fail after sending them, asking Xwayland for the
+# focus: what counts is what the game does.
 press_in_window() {
-  xdotool keydown --window "$window" "$1" 2>/dev/null
+  xdotool keydown --window "$window" "$1" 2>/dev/null || true
   sleep "${2:-0.3}"
-  xdotool keyup --window "$window" "$1" 2>/dev/null
+  xdotool keyup --window "$window" "$1" 2>/dev/null || true
 }
 
 # How many pixels of a picture have the title panel's teal, between (0,128,128)
