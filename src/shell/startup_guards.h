@@ -40,9 +40,6 @@ struct DisplayWatch {
 };
 extern DisplayWatch display_watch;
 
-// What an X error calls for.
-enum XErrorAnswer { pass_error_on, display_is_lost };
-
 // How long an X error with this code is worth waiting for the connection to
 // hang up, in milliseconds: an error about a window or drawable that has gone
 // can come from a server that is closing down, just before it hangs up.

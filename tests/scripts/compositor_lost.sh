@@ -15,7 +15,7 @@ need_weston
 work=$(mktemp -d)
 game_pid=
 cleanup() {
-  [ -n "$game_pid" ] && kill -KILL "$game_pid" 2>/dev/null
+  if [ -n "$game_pid" ]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
   stop_weston
   rm -rf "$work"
 }

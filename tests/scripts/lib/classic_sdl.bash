@@ -17,16 +17,18 @@ classic_sdl_folder() {
     local version
     version=$(apt-cache madison libsdl1.2debian 2>/dev/null | awk -F' *[|] *' '$2 ~ /^1\.2\.15/ { print $2; exit }')
     if [ -z "$version" ]; then
-      echo "apt knows no classic SDL 1.2.15 (libsdl1.2debian 1.2.15) here; its versions: $(apt-cache madison libsdl1.2debian 2>/dev/null | awk -F' *[|] *' '{ printf "%s ", $2 }')" >&2
+      local known
+      known=$(apt-cache madison libsdl1.2debian 2>/dev/null | awk -F' *[|] *' '{ printf " %s", $2 }')
+      echo "apt knows no classic SDL 1.2.15 (libsdl1.2debian 1.2.15) here; it knows:${known:- no libsdl1.2debian at all (apt-get update?)}" >&2
       exit 1
     fi
     local download
     download=$(mktemp -d)
     # The archive is across the network: one more try before giving up.
-    if ! (cd "$download" && { apt-get download -q "libsdl1.2debian=$version" >/dev/null 2>&1 ||
-      { sleep 2 && apt-get download -q "libsdl1.2debian=$version" >/dev/null 2>&1; }; }); then
+    if ! (cd "$download" && { apt-get download -q "libsdl1.2debian=$version" >/dev/null 2>apt.err ||
+      { sleep 2 && apt-get download -q "libsdl1.2debian=$version" >/dev/null 2>apt.err; }; }); then
+      echo "apt-get download libsdl1.2debian=$version failed twice: $(tail -n 2 "$download/apt.err")" >&2
       rm -rf "$download"
-      echo "apt-get download libsdl1.2debian=$version failed twice" >&2
       exit 1
     fi
     rm -rf "$root"
