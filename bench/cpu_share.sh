@@ -2,15 +2,15 @@
 # The game's share of one CPU core while playing in a real window under Xvfb,
 # beside the share of the least SDL program in the same window
 # (bench/minimal_window.cpp: same video mode and flags, a fill and a flip every
-# 40 ms), on the game's default presentation path and on the old OpenGL path
-# (SDL_RENDER_DRIVER=opengl, SDL_FRAMEBUFFER_ACCELERATION=1, set here).
+# 40 ms), in each setup of bench/setups.bash: on sdl12-compat by the game's
+# default path and by the old OpenGL path, and on classic SDL 1.2.15.
 #
 #   bench/cpu_share.sh [seconds] [rounds]     (20 s, 3 rounds by default)
 #
-# Each round measures, one after the other in the same Xvfb: the game and the
-# minimal program on the default path, then both on the OpenGL path, each for
-# `seconds` of xdotool key presses (UP held, LEFT, SPACE, RIGHT, and 'y' at
-# every prompt, so that the game stays in level play). Shares are user +
+# Each round measures, one after the other in the same Xvfb, the game and the
+# minimal program in every setup, each for `seconds` of xdotool key presses (UP
+# held, LEFT, SPACE, RIGHT, and 'y' at every prompt, so that the game stays in
+# level play). Shares are user +
 # system time of the process, all its threads, over wall time; the X server's
 # share over the same stretch is printed beside. Nothing here is a test.
 set -euo pipefail
@@ -62,16 +62,15 @@ play() {
   done
 }
 
-# program (game|minimal), path (software|opengl): prints "program% server% audio%"
+. bench/setups.bash
+choose_setups "$PWD/$build"
+
+# program (game|minimal), setup: prints "program% server% audio%"
 measure() {
-  local program=$1 path=$2
-  run_dir=$PWD/$build/run game_log=$work/$program-$path.log
+  local program=$1
+  run_dir=$PWD/$build/run game_log=$work/$program-$2.log
   if [ "$program" = game ]; then exe=$run_dir/brinehop; else exe=$PWD/$build/bench/minimal_window; fi
-  if [ "$path" = opengl ]; then
-    export SDL_RENDER_DRIVER=opengl SDL_FRAMEBUFFER_ACCELERATION=1
-  else
-    unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
-  fi
+  use_setup "$2"
   start_game || { cat "$game_log" >&2; exit 1; }
   sleep 1
   [ "$program" = game ] && press Return 0.2
@@ -85,7 +84,7 @@ measure() {
   kill "$game_pid"
   wait "$game_pid" 2>/dev/null || true
   game_pid=
-  unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
+  use_setup compat
   awk -v d="$((ticks1 - ticks0))" -v s="$((server1 - server0))" -v a="$((audio1 - audio0))" \
     -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" 'BEGIN {
       w = hz * (t1 - t0) / 100; printf "%.2f %.2f %.2f\n", d / w, s / w, a / w }'
@@ -94,17 +93,15 @@ measure() {
 echo "CPU: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "each figure: ${seconds} s of scripted play, % of one core; in brackets the X server's share"
 echo "over the same stretch; 'audio' is the part of the game's share on SDL's audio thread (the mixer)"
-printf '%-6s %-13s %-6s %-13s %-6s | %-13s %-6s %-13s %-6s\n' round game audio minimal ratio \
-  "game, GL" audio "minimal, GL" ratio
+printf '%-6s %-17s %-13s %-6s %-13s %-6s\n' round setup game audio minimal ratio
 for round in $(seq "$rounds"); do
-  line=$(measure game software) && read -r gs xs1 as <<<"$line"
-  line=$(measure minimal software) && read -r ms xs2 _ <<<"$line"
-  line=$(measure game opengl) && read -r gg xs3 ag <<<"$line"
-  line=$(measure minimal opengl) && read -r mg xs4 _ <<<"$line"
-  awk -v r="$round" -v gs="$gs" -v ms="$ms" -v gg="$gg" -v mg="$mg" -v as="$as" -v ag="$ag" \
-    -v xs1="$xs1" -v xs2="$xs2" -v xs3="$xs3" -v xs4="$xs4" 'BEGIN {
-      printf "%-6s %-13s %-6.2f %-13s %-6.2f | %-13s %-6.2f %-13s %-6.2f\n", r,
-        sprintf("%.2f (%.2f)", gs, xs1), as, sprintf("%.2f (%.2f)", ms, xs2), gs / ms,
-        sprintf("%.2f (%.2f)", gg, xs3), ag, sprintf("%.2f (%.2f)", mg, xs4), gg / mg }'
+  for setup in "${setups[@]}"; do
+    line=$(measure game "$setup") && read -r game game_server audio <<<"$line"
+    line=$(measure minimal "$setup") && read -r minimal minimal_server _ <<<"$line"
+    awk -v r="$round" -v s="$(setup_label "$setup")" -v g="$game" -v m="$minimal" -v a="$audio" \
+      -v gx="$game_server" -v mx="$minimal_server" 'BEGIN {
+        printf "%-6s %-17s %-13s %-6.2f %-13s %-6.2f\n", r, s,
+          sprintf("%.2f (%.2f)", g, gx), a, sprintf("%.2f (%.2f)", m, mx), g / m }'
+  done
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"

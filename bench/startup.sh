@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Start-up and memory figures of the game in a real window under Xvfb, on the
-# game's default presentation path and on the old OpenGL path
-# (SDL_RENDER_DRIVER=opengl, SDL_FRAMEBUFFER_ACCELERATION=1, set here):
+# Start-up and memory figures of the game in a real window under Xvfb, in each
+# setup of bench/setups.bash: on sdl12-compat by the game's default path and by
+# the old OpenGL path, and on classic SDL 1.2.15:
 #
 # - exec to the end of the first title flip: the shell notes the wall clock
 #   just before it execs the game, bench/first_flip_probe.cpp (preloaded) when
 #   the first SDL_Flip returns; the median and range of `runs` starts of each
-#   path, alternating;
+#   setup, alternating;
 # - the peak resident set size (VmHWM) over the title, 10 s of level play and
 #   the quit, from the same starts;
-# - with --minutes M: one run of M minutes of play per path, its resident set
+# - with --minutes M: one run of M minutes of play per setup, its resident set
 #   size sampled every 30 s, to see that it stays flat.
 #
 #   bench/startup.sh [runs] [--minutes M]     (9 runs by default)
@@ -35,19 +35,15 @@ run_dir=$PWD/$build/run exe=$PWD/$build/run/brinehop
 work=$(mktemp -d)
 trap 'stop_display; rm -rf "$work"' EXIT
 start_display
-unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
-
-path_variables() {  # path: the variables the old OpenGL path is chosen with
-  if [ "$1" = opengl ]; then echo "SDL_RENDER_DRIVER=opengl SDL_FRAMEBUFFER_ACCELERATION=1"; fi
-}
+. bench/setups.bash
+choose_setups "$PWD/$build"
+use_setup compat
 
 # Starts the game with the probe, noting the wall clock just before the exec.
-start_probed() {  # path
-  local vars
-  vars=$(path_variables "$1")
+start_probed() {  # setup
   rm -f "$work/probe" "$work/exec_time"
-  (cd "$run_dir" && export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
-    LD_PRELOAD="$probe" BRINEHOP_PROBE_FILE="$work/probe" $vars &&
+  (cd "$run_dir" && use_setup "$1" && export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
+    LD_PRELOAD="$probe" BRINEHOP_PROBE_FILE="$work/probe" $(game_library_env) &&
     echo "$EPOCHREALTIME" >"$work/exec_time" && exec "$exe") >"$work/game.log" 2>&1 &
   game_pid=$!
   # Nothing else asks the X server or the processors for anything until the
@@ -57,11 +53,11 @@ start_probed() {  # path
     sleep 0.05
   done
   for _ in $(seq 100); do
-    window=$(xdotool search --name '^Brinehop$' 2>/dev/null | head -n 1) && [ -n "$window" ] && return 0
+    window=$(xdotool search --name '^Brinehop$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
     sleep 0.1
   done
-  echo "no window: $(cat "$work/game.log")" >&2
-  exit 1
+  [ -n "$window" ] || { echo "no window: $(cat "$work/game.log")" >&2; exit 1; }
+  (use_setup "$1" && check_sdl_library "$game_pid")
 }
 
 play() {  # seconds of swimming, turning, dashing and 'y' at prompts
@@ -80,7 +76,7 @@ play() {  # seconds of swimming, turning, dashing and 'y' at prompts
 # after the exec: the end of the first flip, the processor time used by then,
 # and the wall time at which the libraries were loaded, SDL_Init returned and
 # the video mode was set; then the peak RSS in kB.
-one_run() {  # path
+one_run() {  # setup
   start_probed "$1"
   sleep 1
   press Return 0.2
@@ -101,32 +97,31 @@ stats() {  # numbers on stdin: "median min max"
 }
 
 echo "CPU: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) cores; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-: >"$work/software" && : >"$work/opengl"
+for setup in "${setups[@]}"; do : >"$work/$setup"; done
 for run in $(seq "$runs"); do
-  for path in software opengl; do
-    one_run "$path" >>"$work/$path"
+  for setup in "${setups[@]}"; do
+    one_run "$setup" >>"$work/$setup"
   done
 done
-for path in software opengl; do
-  column() { cut -d' ' -f"$1" "$work/$path" | stats; }
+for setup in "${setups[@]}"; do
+  column() { cut -d' ' -f"$1" "$work/$setup" | stats; }
   read -r flip_median flip_min flip_max < <(column 1)
   read -r cpu_median cpu_min cpu_max < <(column 2)
   read -r rss_median rss_min rss_max < <(column 6)
-  label=$path; [ "$path" = software ] && label="default (software)"
-  echo "$label path, $runs runs:"
+  echo "$(setup_label "$setup"), $runs runs:"
   echo "  exec to end of first flip: median $flip_median ms (range $flip_min - $flip_max)"
   echo "  processor time by then:    median $cpu_median ms (range $cpu_min - $cpu_max)"
   echo "  on the way (medians, ms after exec): libraries loaded $(column 3 | cut -d' ' -f1)," \
     "SDL_Init returned $(column 4 | cut -d' ' -f1), video mode set $(column 5 | cut -d' ' -f1)"
   echo "  peak RSS, title + 10 s of play + quit: median $((rss_median / 1024)) MB ($rss_median kB; range $rss_min - $rss_max kB)"
   echo "  every run (flip ms, cpu ms, loaded, SDL_Init, video mode, RSS kB):"
-  sed 's/^/    /' "$work/$path"
+  sed 's/^/    /' "$work/$setup"
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 if ((minutes > 0)); then
-  for path in software opengl; do
-    start_probed "$path"
+  for setup in "${setups[@]}"; do
+    start_probed "$setup"
     sleep 1
     press Return 0.2
     samples=()
@@ -136,6 +131,6 @@ if ((minutes > 0)); then
       samples+=("$(awk '/^VmRSS:/ { print $2 }' "/proc/$game_pid/status")")
     done
     kill "$game_pid"; wait "$game_pid" 2>/dev/null || true; game_pid=
-    echo "$path path, RSS every 30 s over $minutes minutes of play (kB): ${samples[*]}"
+    echo "$(setup_label "$setup"), RSS every 30 s over $minutes minutes of play (kB): ${samples[*]}"
   done
 fi

@@ -329,6 +329,27 @@ TEST(StartupGuards, ClosedStandardStreamsOpenOnDevNull) {
     }
 }
 
+// Which video drivers serve the game: those that show a window always; one
+// that shows none (classic SDL 1.2 falls back to drawing in letters on the
+// terminal) only when the player named a driver.
+TEST(StartupGuards, OnlyDriversThatShowAWindowServeUnchosen) {
+    struct Case {
+        const char *driver;
+        const char *chosen;
+        bool serves;
+    };
+    const Case cases[] = {
+        {"x11", nullptr, true},    {"wayland", nullptr, true},    {"x11", "x11", true},
+        {"fbcon", nullptr, true},  {"dummy", nullptr, false},     {"dummy", "", false},
+        {"dummy", "dummy", true},  {"offscreen", nullptr, false}, {"evdev", nullptr, false},
+        {"caca", nullptr, false},  {"caca", "", false},           {"caca", "caca", true},
+        {"aalib", nullptr, false}, {"aalib", "aalib", true},      {"caca", "x11", true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(video_driver_serves(c.driver, c.chosen), c.serves)
+            << c.driver << " with SDL_VIDEODRIVER " << (c.chosen != nullptr ? c.chosen : "unset");
+}
+
 // SDL started on a driver that shows no window: accepted only while the
 // player's SDL_VIDEODRIVER names a driver.
 TEST(StartupGuards, AWindowlessDriverServesOnlyWhenChosen) {

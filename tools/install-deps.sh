@@ -18,10 +18,15 @@ play=(
 # scripts, and Xlib for their close-button sender; sox and openmpt123 to check the sounds and music; valgrind; groff,
 # desktop-file-utils and appstream to check the manual page, desktop entry and
 # metainfo; build-essential, debhelper and lintian to build and check the
-# Debian package; debootstrap to install it on clean Debian systems.
+# Debian package; debootstrap to install it on clean Debian systems. weston and
+# Xwayland put the window scripts on a Wayland desktop; libcaca0 is the one
+# library classic SDL 1.2.15 needs beyond sdl12-compat's (the window scripts
+# fetch classic SDL itself with apt-get download and load it from the build
+# folder).
 test=(
   libgtest-dev
   xvfb xauth xdotool imagemagick libx11-dev
+  weston xwayland libcaca0
   sox openmpt123 valgrind
   groff-base desktop-file-utils appstream
   build-essential debhelper lintian debootstrap

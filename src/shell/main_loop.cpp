@@ -55,6 +55,9 @@ int start_up() {
     signal(SIGTERM, SIG_DFL);
     SDL_EnableKeyRepeat(0, 30);
     if (init_graphics() == 1) return 1;
+    // Making the window may have restarted SDL's video, which sets SDL's own
+    // X handlers back.
+    end_game_when_display_lost();
     if (init_audio() == 1) return 1;
     return 0;
 }

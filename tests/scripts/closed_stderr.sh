@@ -16,14 +16,14 @@ sea=$run_dir/data/images/sea3.png
 { head -c 33 "$sea"; printf '\0\0\0\4tEXtkey\0\336\255\276\357'; tail -c +34 "$sea"; } >"$work/data/images/sea3.png"
 
 # The picture does make the library warn (on the dummy drivers, stderr kept).
-(cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec "$exe") >/dev/null 2>"$work/warning" &
+(cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec env $(game_library_env) "$exe") >/dev/null 2>"$work/warning" &
 game_pid=$!
 for _ in $(seq 100); do grep -q 'libpng warning' "$work/warning" && break; sleep 0.1; done
 kill "$game_pid"; wait "$game_pid" 2>/dev/null || true
 grep -q 'libpng warning' "$work/warning" || fail "the picture made no warning: $(cat "$work/warning")"
 
 start_display
-(cd "$work" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec "$exe" 2>&-) >"$work/out" &
+(cd "$work" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec env $(game_library_env) "$exe" 2>&-) >"$work/out" &
 game_pid=$!
 window=
 for _ in $(seq 100); do
@@ -31,6 +31,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 [ -n "$window" ] || fail "no window; the game said: $(cat "$work/out")"
+check_sdl_library "$game_pid"
 [ "$(readlink "/proc/$game_pid/fd/2")" = /dev/null ] ||
   fail "standard error is $(readlink "/proc/$game_pid/fd/2"), expected /dev/null"
 

@@ -1,5 +1,47 @@
 # Helpers for driving the built game in a real X window under Xvfb.
 # Source after setting: exe, run_dir. Call start_display first.
+#
+# The SDL 1.2 library the game runs on: the system's (sdl12-compat) unless
+# BRINEHOP_SDL=classic, which the script.classic.* tests set together with
+# BRINEHOP_BUILD_DIR. Then sourcing this fetches classic SDL 1.2.15 into the
+# build folder once and exports GAME_LIBRARY_PATH, the folder holding its
+# libSDL-1.2.so.0; start_game runs the game with LD_LIBRARY_PATH set to it. A
+# script that starts the game itself does the same with game_library_env and
+# calls check_sdl_library. Where classic SDL 1.2 cannot be had, the script
+# skips with exit status 77 and the reason.
+. "$(dirname "${BASH_SOURCE[0]}")/classic_sdl.bash"
+if [ "${BRINEHOP_SDL:-}" = classic ] && [ -z "${GAME_LIBRARY_PATH:-}" ]; then
+  if ! GAME_LIBRARY_PATH=$(classic_sdl_folder "${BRINEHOP_BUILD_DIR:?the build folder}" 2>&1); then
+    echo "SKIP: no classic SDL 1.2 to run on: $GAME_LIBRARY_PATH"
+    exit 77
+  fi
+  export GAME_LIBRARY_PATH
+fi
+
+# The variables that make a game started with env use the chosen SDL library.
+game_library_env() {
+  [ -z "${GAME_LIBRARY_PATH:-}" ] || echo "LD_LIBRARY_PATH=$GAME_LIBRARY_PATH"
+}
+
+# The libSDL-1.2.so.0 file the game should load: the classic one from
+# GAME_LIBRARY_PATH, or the system's.
+expected_sdl_library() {
+  if [ -n "${GAME_LIBRARY_PATH:-}" ]; then
+    readlink -f "$GAME_LIBRARY_PATH/libSDL-1.2.so.0"
+  else
+    system_sdl12_file
+  fi
+}
+
+# Fails unless the running process $1 has mapped exactly the SDL 1.2 library
+# meant for it.
+check_sdl_library() {
+  local mapped expected
+  mapped=$(awk '$6 ~ /\/libSDL-1\.2\.so/ { print $6 }' "/proc/$1/maps" 2>/dev/null | sort -u)
+  expected=$(expected_sdl_library)
+  [ -n "$mapped" ] || fail "the game ($1) has no SDL 1.2 library mapped (gone already?)"
+  [ "$mapped" = "$expected" ] || fail "the game runs on $(echo $mapped), not on $expected"
+}
 
 start_display() {
   display_number=$((90 + RANDOM % 400))
@@ -20,6 +62,18 @@ stop_display() {
   [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 
+# The same for a game too short-lived to look at while it runs: started with
+# LD_DEBUG=files and LD_DEBUG_OUTPUT=$1, the dynamic loader wrote $1.PID with
+# the path of every library it started.
+check_sdl_library_trace() {
+  local started expected
+  started=$(cat "$1".* 2>/dev/null | sed -n 's/.*calling init: \(.*libSDL-1\.2\.so.*\)$/\1/p' |
+    xargs -r -n 1 readlink -f | sort -u)
+  expected=$(expected_sdl_library)
+  [ -n "$started" ] || fail "the loader's trace $1.* names no SDL 1.2 library"
+  [ "$started" = "$expected" ] || fail "the game ran on $(echo $started), not on $expected"
+}
+
 # Starts the game from its run-time folder with real video and silent audio;
 # its output goes to $game_log when set, its standard error apart to $game_err
 # when that is set.
@@ -28,10 +82,13 @@ start_game() {
   (
     cd "$run_dir"
     if [ -n "$err" ]; then exec 2>"$err"; else exec 2>&1; fi
-    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec "$exe"
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec env $(game_library_env) "$exe"
   ) >"$log" &
   game_pid=$!
-  wait_for_window && return 0
+  if wait_for_window; then
+    check_sdl_library "$game_pid"
+    return 0
+  fi
   echo "the game window did not appear; the game said: $(cat "$log" ${err:+"$err"})" >&2
   return 1
 }

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# The compositor dies under a running level: the game is on the Xwayland
+# display of a headless weston, and weston is killed (SIGKILL and SIGTERM in
+# turn) at a random moment of the level. Xlib may first report an error about
+# the window that went with it (BadDrawable from MIT-SHM) rather than the lost
+# connection. Every time the game must end within 2 s with status 1 and its
+# one line on standard error, and leave no process behind.
+#   COMPOSITOR_KILLS: how many times (20); COMPOSITOR_SEED: the random moments'
+#   seed, printed for a failing run to be tried again.
+set -euo pipefail
+exe=$1 run_dir=$2
+. "$(dirname "$0")/lib/window.bash"
+. "$(dirname "$0")/lib/weston.bash"
+need_weston
+work=$(mktemp -d)
+game_pid=
+cleanup() {
+  if [ -n "$game_pid" ]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
+  stop_weston
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+runs=${COMPOSITOR_KILLS:-20}
+seed=${COMPOSITOR_SEED:-$((RANDOM))}
+RANDOM=$seed
+echo "compositor kills: $runs, seed $seed"
+ended=0 hung=0 other=0 outcomes=
+
+for run in $(seq "$runs"); do
+  signal=$([ $((run % 2)) = 1 ] && echo KILL || echo TERM)
+  start_weston headless || fail "run $run: weston did not start"
+  export DISPLAY=$xwayland_display
+  game_log="$work/out" game_err="$work/err" start_game || fail "run $run: no game window"
+  sleep 0.3
+  press_in_window Return
+  # In the level: the HUD strip along the top right.
+  level=
+  for _ in $(seq 10); do
+    timeout 10 import -window "$window" "$work/level.png" 2>/dev/null &&
+      is_teal "$work/level.png" 600 2 && { level=yes; break; }
+    sleep 0.2
+  done
+  [ -n "$level" ] || fail "run $run: the level did not begin"
+  moment=$((100 + RANDOM % 1500))  # ms into the level
+  sleep "$(printf '%d.%03d' $((moment / 1000)) $((moment % 1000)))"
+  children=$(pgrep -P "$weston_pid" || true)
+  kill "-$signal" "$weston_pid"
+  wait_game 2
+  if [ "$game_status" = timeout ]; then
+    hung=$((hung + 1))
+    outcome="still running 2 s later ($(ps -o pcpu= -p "$game_pid" | tr -d ' ')% of a core)"
+    kill -KILL "$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+  elif [ "$game_status" = 1 ] && [ "$(cat "$work/err")" = "Brinehop: the connection to the X display was lost." ] &&
+    [ ! -s "$work/out" ]; then
+    ended=$((ended + 1))
+    outcome="status 1 and the line"
+  else
+    other=$((other + 1))
+    outcome="status $game_status, said: $(head -c 300 "$work/err" "$work/out" | tr '\n' ' ')"
+  fi
+  game_pid=
+  echo "run $run, SIG$signal: $outcome"
+  [ -z "$children" ] || kill -KILL $children 2>/dev/null || true
+  wait "$weston_pid" 2>/dev/null || true
+  rm -rf "$weston_dir"
+  weston_pid=
+done
+
+echo "compositor killed $runs times: $ended ended with status 1 and the line within 2 s, $hung hung, $other otherwise"
+[ "$ended" = "$runs" ] || fail "the game must end with status 1 and its line every time"
+echo "compositor lost: ok"
