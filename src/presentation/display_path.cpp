@@ -28,7 +28,12 @@ int software_path_fits(const char *display, const char *video_driver) {
     return unset_or_empty(video_driver) || strcasecmp(video_driver, "x11") == 0 ? 1 : 0;
 }
 
+const char *const full_screen_scale_method = "linear";
+
+void choose_scale_method() { setenv("SDL12COMPAT_SCALE_METHOD", full_screen_scale_method, 0); }
+
 void choose_display_path() {
+    choose_scale_method();
     if (software_path_fits(getenv("DISPLAY"), getenv("SDL_VIDEODRIVER")) == 0) return;
     for (PathVariable &variable : path_variables) {
         if (getenv(variable.name) != nullptr) continue;  // the user's choice stands

@@ -11,8 +11,15 @@
 int software_path_fits(const char *display, const char *video_driver);
 
 // Before SDL_Init: on X11, sets SDL_RENDER_DRIVER=software and
-// SDL_FRAMEBUFFER_ACCELERATION=0, each only where the user has not set it.
+// SDL_FRAMEBUFFER_ACCELERATION=0, each only where the user has not set it; on
+// every path, the filter that scales the picture full screen (below).
 void choose_display_path();
+
+// The filter sdl12-compat scales the picture with when it fills a larger window
+// or the screen: SDL12COMPAT_SCALE_METHOD, set to full_screen_scale_method only
+// where the user has not set it.
+extern const char *const full_screen_scale_method;
+void choose_scale_method();
 
 // After the video mode could not be set on that path: takes back the variables
 // the game set and restarts SDL's video, so that the mode can be tried once more
