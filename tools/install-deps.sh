@@ -18,13 +18,15 @@ play=(
 # scripts, and Xlib for their close-button sender; sox and openmpt123 to check the sounds and music; valgrind; groff,
 # desktop-file-utils and appstream to check the manual page, desktop entry and
 # metainfo; build-essential, debhelper and lintian to build and check the
-# Debian package.
+# Debian package; openbox (a small window manager) and x11-utils (xwininfo,
+# xprop) for the full-screen script.
 test=(
   libgtest-dev
   xvfb xauth xdotool imagemagick libx11-dev
   sox openmpt123 valgrind
   groff-base desktop-file-utils appstream
   build-essential debhelper lintian
+  openbox x11-utils
 )
 
 case "${1:-}" in
