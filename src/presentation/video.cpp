@@ -121,7 +121,9 @@ int init_graphics() {
 }
 
 void toggle_full_screen() {
-    if (screen == nullptr || SDL_WM_ToggleFullScreen(screen) == 0) return;
+    if (screen == nullptr) return;
+    if (showing_full_screen() == 0 && window_manager_runs() == 0) return;  // it would not fill
+    if (SDL_WM_ToggleFullScreen(screen) == 0) return;
     SDL_Surface *now = SDL_GetVideoSurface();
     if (now != nullptr) screen = now;
     SDL_ShowCursor(showing_full_screen() ? SDL_DISABLE : SDL_ENABLE);

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Full screen on a 1920 x 1080 screen under a window manager (openbox): F11
+# Full screen on a 1920 x 1080 screen. Without a window manager F11 leaves
+# the window whole as it was. Under one (openbox): F11
 # and Alt+Enter each switch the title to full screen (the window covers the
 # screen: sky and sea at their scaled places, black bars at the sides) and
 # back to 640 x 480; Alt+Enter leaves the title showing; F11 held for a second
@@ -28,6 +29,33 @@ for word in --fullscreen --help --version F11 Alt+Enter; do
 done
 
 xvfb_screen=1920x1080x24 start_display
+
+size() {
+  xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+}
+
+sky=$run_dir/data/images/sky2.png sea=$run_dir/data/images/sea3.png
+read -r sea_w sea_h < <(identify -format '%w %h\n' "$sea")
+read -r sky_w sky_h < <(identify -format '%w %h\n' "$sky")
+
+# No window manager yet: SDL would report a switch that leaves the window as
+# it is, showing a cut piece of the scaled picture. F11 changes nothing.
+game_log="$work/no-wm.log" start_game
+sleep 1
+press F11
+sleep 1.5
+[ "$(size)" = 640x480 ] || fail "F11 without a window manager: the window should stay 640x480, not $(size)"
+shot "$work/no-wm.png"
+for point in "5 10" "630 10" "5 470" "630 470"; do
+  read -r x y <<<"$point"
+  if ((y < 240)); then tile=$sky tx=$((x % sky_w)) ty=$((y % sky_h)); else tile=$sea tx=$((x % sea_w)) ty=$(((y - 240) % sea_h)); fi
+  close_colour "$(pixel "$work/no-wm.png" "$x" "$y")" "$(pixel "$tile" "$tx" "$ty")" 12 ||
+    fail "F11 without a window manager: the whole title expected in the window, not at ($x,$y)"
+done
+press q
+wait_game 5
+[ "$game_status" = 0 ] || fail "q should end the game with 0 after F11 without a window manager, got $game_status"
+
 openbox >/dev/null 2>&1 &
 wm_pid=$!
 for _ in $(seq 50); do
@@ -35,10 +63,6 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
-
-size() {
-  xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
-}
 
 # Waits up to 5 s for the window to have the size $1.
 wait_size() {
@@ -56,10 +80,6 @@ tap_keys() {
   sleep "${2:-0.3}"
   xdotool keyup $1
 }
-
-sky=$run_dir/data/images/sky2.png sea=$run_dir/data/images/sea3.png
-read -r sea_w sea_h < <(identify -format '%w %h\n' "$sea")
-read -r sky_w sky_h < <(identify -format '%w %h\n' "$sky")
 
 # The 640 x 480 picture scaled by 2.25 to 1440 x 1080, 240 pixels from the left.
 scaled_x() { echo $((240 + $1 * 9 / 4)); }
@@ -172,7 +192,7 @@ if [ -n "${CLASSIC_SDL_DIR:-}" ] && [ -e "$CLASSIC_SDL_DIR/libSDL-1.2.so.0" ]; t
     1920x1080 | 640x480) ;;
     *) fail "classic SDL: after F11 the window is $(size)" ;;
   esac
-  echo "classic SDL: F11 leaves the window at $(size)"
+  echo "classic SDL: after F11 the game's named window is $(size)"
   tap_keys F11
   sleep 1.5
   press Return
