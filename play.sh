@@ -10,4 +10,4 @@ testing=ON
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING="$testing" >/dev/null
 cmake --build build --target brinehop -j"$(nproc)"
 cd build/run
-exec ./brinehop
+exec ./brinehop "$@"

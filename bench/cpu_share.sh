@@ -7,6 +7,10 @@
 #
 #   bench/cpu_share.sh [seconds] [rounds]     (20 s, 3 rounds by default)
 #
+# Last, when openbox is installed, the same for both started full screen
+# (--fullscreen) on a 1920 x 1080 screen under that window manager, on the
+# default path (see the block at the end).
+#
 # Each round measures, one after the other in the same Xvfb, the game and the
 # minimal program in every setup, each for `seconds` of xdotool key presses (UP
 # held, LEFT, SPACE, RIGHT, and 'y' at every prompt, so that the game stays in
@@ -105,3 +109,53 @@ for round in $(seq "$rounds"); do
   done
 done
 echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+
+# Full screen: the game and the minimal program, each started with
+# --fullscreen in a new 1920 x 1080 Xvfb under openbox, on the default path:
+# sdl12-compat scales the 640 x 480 picture to 1440 x 1080 with black bars.
+# Prints "program% server%" for one program (game|minimal).
+full_screen_share() {
+  local program=$1 ticks0 ticks1 server0 server1 t0 t1
+  run_dir=$PWD/$build/run game_log=$work/$program-full.log
+  if [ "$program" = game ]; then exe=$run_dir/brinehop; else exe=$PWD/$build/bench/minimal_window; fi
+  start_game --fullscreen || { cat "$game_log" >&2; exit 1; }
+  sleep 1.5
+  xwininfo -id "$window" | grep -q 'Width: 1920' || echo "$program: not full screen" >&2
+  [ "$program" = game ] && press Return 0.2
+  sleep 0.5
+  ticks0=$(cpu_ticks "$game_pid") server0=$(cpu_ticks "$xvfb_pid")
+  t0=$EPOCHREALTIME
+  play "$seconds"
+  ticks1=$(cpu_ticks "$game_pid") server1=$(cpu_ticks "$xvfb_pid")
+  t1=$EPOCHREALTIME
+  kill "$game_pid"
+  wait "$game_pid" 2>/dev/null || true
+  game_pid=
+  awk -v d="$((ticks1 - ticks0))" -v s="$((server1 - server0))" -v hz="$(getconf CLK_TCK)" \
+    -v t0="$t0" -v t1="$t1" 'BEGIN { w = hz * (t1 - t0) / 100; printf "%.2f %.2f\n", d / w, s / w }'
+}
+
+if command -v openbox >/dev/null; then
+  use_setup compat
+  stop_display
+  xvfb_screen=1920x1080x24 start_display
+  openbox >/dev/null 2>&1 &
+  wm_pid=$!
+  trap 'stop_display; kill "$wm_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+  done
+  echo "full screen, 1920 x 1080 under openbox, default path; load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+  printf '%-6s %-13s %-13s %-6s\n' round game minimal ratio
+  for round in $(seq "$rounds"); do
+    line=$(full_screen_share game) && read -r gf xf1 <<<"$line"
+    line=$(full_screen_share minimal) && read -r mf xf2 <<<"$line"
+    awk -v r="$round" -v gf="$gf" -v mf="$mf" -v xf1="$xf1" -v xf2="$xf2" 'BEGIN {
+      printf "%-6s %-13s %-13s %-6.2f\n", r, sprintf("%.2f (%.2f)", gf, xf1),
+        sprintf("%.2f (%.2f)", mf, xf2), gf / mf }'
+  done
+  echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+else
+  echo "full screen skipped: openbox is not installed"
+fi

@@ -2,15 +2,21 @@
 // mode and flags on the same presentation path (the game's own choice of it),
 // a fill of the whole screen and a flip every 40 ms, held to 40 ms a pass as
 // the game's loops are. bench/cpu_share.sh sets the game's share of a core
-// beside this program's. It runs until 'q' or a signal ends it.
+// beside this program's. It runs until 'q' or a signal ends it. With -f or
+// --fullscreen it goes full screen as the game does, right after the mode is set.
 #include <SDL.h>
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 
 #include "presentation/display_path.h"
 
-int main(int, char **) {
+int main(int argc, char **argv) {
+    bool full_screen = false;
+    for (int i = 1; i < argc; i++)
+        full_screen =
+            full_screen || strcmp(argv[i], "-f") == 0 || strcmp(argv[i], "--fullscreen") == 0;
     choose_display_path();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         printf("Unable to initiailize SDL: %s\n", SDL_GetError());
@@ -27,6 +33,10 @@ int main(int, char **) {
         return 1;
     }
     SDL_WM_SetCaption("Brinehop", "Brinehop");  // the bench finds its window by the game's name
+    if (full_screen && SDL_WM_ToggleFullScreen(screen) != 0) {
+        if (SDL_GetVideoSurface() != nullptr) screen = SDL_GetVideoSurface();
+        SDL_ShowCursor(SDL_DISABLE);
+    }
     for (Uint32 pass = 0;; pass++) {
         const Uint32 pass_start = SDL_GetTicks();
         // A colour that changes every pass, so that every flip shows a new frame.

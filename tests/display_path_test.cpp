@@ -121,3 +121,32 @@ TEST_F(DisplayPathEnvironment, SetsOnlyWhatTheUserLeftUnsetAndTakesOnlyThatBack)
         SDL_Quit();
     }
 }
+
+// The scaling filter for full screen: the game's choice on every path, the
+// user's wherever set (even empty), and leaving the software path keeps it.
+TEST_F(DisplayPathEnvironment, ScaleMethodIsTheGamesOnlyWhereTheUserSetNone) {
+    const std::optional<std::string> before = read_env("SDL12COMPAT_SCALE_METHOD");
+    const struct {
+        const char *display, *video_driver, *user_method;
+    } cases[] = {
+        {":0", nullptr, nullptr}, {nullptr, "wayland", nullptr}, {":0", nullptr, "nearest"},
+        {":0", "x11", ""},        {nullptr, nullptr, "best"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string("DISPLAY=") + (c.display ? c.display : "(unset)") +
+                     " SDL_VIDEODRIVER=" + (c.video_driver ? c.video_driver : "(unset)") +
+                     " SDL12COMPAT_SCALE_METHOD=" + (c.user_method ? c.user_method : "(unset)"));
+        write_env("DISPLAY", c.display);
+        write_env("SDL_VIDEODRIVER", c.video_driver);
+        write_env("SDL12COMPAT_SCALE_METHOD", c.user_method);
+        choose_display_path();
+        const std::string expected = c.user_method ? c.user_method : full_screen_scale_method;
+        EXPECT_EQ(std::optional<std::string>(expected), read_env("SDL12COMPAT_SCALE_METHOD"));
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        leave_software_path();
+        EXPECT_EQ(std::optional<std::string>(expected), read_env("SDL12COMPAT_SCALE_METHOD"));
+        leave_software_path();
+        SDL_Quit();
+    }
+    write_env("SDL12COMPAT_SCALE_METHOD", before ? before->c_str() : nullptr);
+}

@@ -348,6 +348,49 @@ TEST(PenguinTurnTest, NothingDarkHangsBelowTheBellyWhenSideways) {
     }
 }
 
+// The fish's dark back and its pale belly, as the sheet shades them.
+bool fish_back(Rgb c) { return c.r >= 180 && c.r <= 228 && c.g <= 115 && c.b <= 45; }
+bool fish_belly(Rgb c) { return c.r >= 240 && c.g >= 185 && c.b >= 80 && c.b <= 180; }
+
+// The fish's frames are one body turning too: the dark back's offset across
+// the body (towards the right-hand side of the upright frame 0, turned with
+// the frame, counter-clockwise as the fish sheet turns) changes only a little
+// from each frame to the next, the last and the first included. A sheet that
+// mirrors the frames heading left throws the back from one flank to the other
+// at straight up and straight down.
+TEST(FishTurnTest, BackShiftsLittleBetweenNeighbouringFrames) {
+    const Picture p = load("fish3.png");
+    ASSERT_EQ(p.w, 24 * 32);
+    double across[24];
+    for (int f = 0; f < 24; f++) {
+        const double a = f * 15.0 * M_PI / 180.0;
+        const Spot s = find(p, 32, f, fish_back);
+        ASSERT_GT(s.count, 20) << "frame " << f << " shows hardly any back";
+        across[f] = s.x * std::cos(a) - s.y * std::sin(a);
+    }
+    for (int f = 0; f < 24; f++) {
+        const int next = (f + 1) % 24;
+        EXPECT_LE(std::abs(across[next] - across[f]), 2.0)
+            << "the back jumps from " << across[f] << " to " << across[next] << " between frames "
+            << f << " and " << next;
+    }
+}
+
+// Heading left (frame 6) or right (frame 18) the fish swims upright: its back
+// above the frame's centre, its belly below.
+TEST(FishTurnTest, SidewaysTheBackIsOnTop) {
+    const Picture p = load("fish3.png");
+    ASSERT_EQ(p.w, 24 * 32);
+    for (int f : {6, 18}) {
+        SCOPED_TRACE("frame " + std::to_string(f));
+        const Spot back = find(p, 32, f, fish_back), belly = find(p, 32, f, fish_belly);
+        ASSERT_GT(back.count, 20);
+        ASSERT_GT(belly.count, 10);
+        EXPECT_LT(back.y, -1.0);
+        EXPECT_GT(belly.y, 1.0);
+    }
+}
+
 TEST(FacingTest, SeabirdFacesItsWayAndBeatsItsWings) {
     const Picture p = load("seabird.png");
     ASSERT_EQ(p.w % 4, 0);

@@ -22,7 +22,8 @@ play=(
 # Xwayland put the window scripts on a Wayland desktop; libcaca0 is the one
 # library classic SDL 1.2.15 needs beyond sdl12-compat's (the window scripts
 # fetch classic SDL itself with apt-get download and load it from the build
-# folder).
+# folder); openbox (a small window manager) and x11-utils (xwininfo, xprop)
+# for the full-screen script.
 test=(
   libgtest-dev
   xvfb xauth xdotool imagemagick libx11-dev
@@ -30,6 +31,7 @@ test=(
   sox openmpt123 valgrind
   groff-base desktop-file-utils appstream
   build-essential debhelper lintian debootstrap
+  openbox x11-utils
 )
 
 case "${1:-}" in

@@ -146,16 +146,6 @@ bool save_keyed(cairo_surface_t *canvas, const char *name) {
     return save(flat, name);
 }
 
-// Sets up a frame whose master drawing points up: origin at the frame
-// centre, turned `clockwise` degrees. A sprite heading anywhere to the left
-// is drawn mirrored, so that its back (the master's left side) stays on top.
-void face(cairo_t *cr, double cx, double cy, double clockwise) {
-    const double a = clockwise * M_PI / 180.0;
-    cairo_translate(cr, cx, cy);
-    cairo_rotate(cr, a);
-    if (std::sin(a) < -1e-9) cairo_scale(cr, -1, 1);
-}
-
 // ---------------------------------------------------------------- penguin
 
 // The penguin is a body of revolution about its long axis, drawn nose up
@@ -387,52 +377,154 @@ bool make_penguin() {
 
 // ---------------------------------------------------------------- fish
 
-// A plump golden fish heading up, centred on the origin, its back (with the
-// dorsal fin) to the left.
-void fish_master(cairo_t *cr) {
-    // Tail fin.
+// A plump golden fish, drawn nose up (-y) and turned into each frame. Its
+// body is flat from side to side, with the dorsal fin on its back, a small fin
+// on its belly and an upright tail. Like the penguin it rolls about its long
+// axis as it turns instead of being mirrored for half the sheet: sideways it
+// shows its flank with its back on top, and heading straight up or down the
+// viewer looks onto its back. Neighbouring frames differ by one small turn
+// and roll all the way round.
+//
+// Angles round the axis, as for the penguin: 0 is the right-hand side of the
+// upright drawing (+x), 90 faces the viewer, 180 its left.
+
+constexpr double fish_nose_y = -12.5, fish_tail_y = 7;
+constexpr double fish_flatness = 0.55;  // thickness across the flanks / depth
+
+// Half the depth of the body, from back to belly, at height y: the outline of
+// the fish seen from the side.
+double fish_depth(double y) {
+    if (y <= fish_nose_y || y >= fish_tail_y) return 0;
+    const double u = (y - fish_nose_y) / (fish_tail_y - fish_nose_y);
+    return 5.9 * std::pow(std::sin(M_PI * std::pow(u, 0.8)), 0.7);
+}
+
+// A point of the body's oval cross-section at height y, `from_back` degrees
+// round from the back, for a fish whose back is at `back` degrees.
+Projected on_fish(double y, double back, double from_back, double lift = 0) {
+    const double b = back * M_PI / 180.0, t = from_back * M_PI / 180.0;
+    const double d = fish_depth(y) + lift, w = fish_flatness * fish_depth(y) + lift;
+    const double along_back = d * std::cos(t), across = w * std::sin(t);
+    return {along_back * std::cos(b) - across * std::sin(b),
+            along_back * std::sin(b) + across * std::cos(b)};
+}
+
+// How much the skin at `from_back` turns towards the viewer, -1 to 1.
+double fish_facing(double back, double from_back) {
+    const double b = back * M_PI / 180.0, t = from_back * M_PI / 180.0;
+    const double nb = std::cos(t), na = std::sin(t) / fish_flatness;  // the oval's normal
+    return (nb * std::sin(b) + na * std::cos(b)) / std::hypot(nb, na);
+}
+
+// The outline seen with the back at `back`: the oval's widest extent across.
+double fish_half_width(double back) {
+    const double b = back * M_PI / 180.0;
+    return std::hypot(std::cos(b), fish_flatness * std::sin(b));
+}
+
+void fish_body_path(cairo_t *cr, double back) {
+    const double across = fish_half_width(back);
+    const int steps = 60;
+    for (int i = 0; i <= steps; i++) {
+        const double y = fish_nose_y + (fish_tail_y - fish_nose_y) * i / steps;
+        if (i == 0)
+            cairo_move_to(cr, across * fish_depth(y), y);
+        else
+            cairo_line_to(cr, across * fish_depth(y), y);
+    }
+    for (int i = steps; i >= 0; i--) {
+        const double y = fish_nose_y + (fish_tail_y - fish_nose_y) * i / steps;
+        cairo_line_to(cr, -across * fish_depth(y), y);
+    }
+    cairo_close_path(cr);
+}
+
+// A fin standing out of the body along the line `from_back` degrees round
+// from the back, between heights top and bottom, `height` at its tallest.
+void fish_fin(cairo_t *cr, double back, double from_back, double top, double bottom,
+              double height) {
+    const int steps = 16;
+    for (int i = 0; i <= steps; i++) {
+        const double y = top + (bottom - top) * i / steps;
+        const Projected root = on_fish(y, back, from_back, -0.6);
+        if (i == 0)
+            cairo_move_to(cr, root.x, y);
+        else
+            cairo_line_to(cr, root.x, y);
+    }
+    for (int i = steps; i >= 0; i--) {
+        const double s = double(i) / steps;
+        const double y = top + (bottom - top) * s - 1.5 * std::sin(M_PI * s);
+        const double rise = height * std::pow(std::sin(M_PI * std::pow(s, 0.7)), 0.8);
+        cairo_line_to(cr, on_fish(y, back, from_back, rise).x, y);
+    }
+    cairo_close_path(cr);
+    rgb(cr, 236, 96, 22);
+    cairo_fill_preserve(cr);
+    outline(cr, 100, 40, 10, 0.9);
+}
+
+// The tail: upright like the dorsal fin, so it narrows to an edge when the
+// fish is seen from its back.
+void fish_tail(cairo_t *cr, double back) {
+    const double spread = std::max(std::fabs(std::cos(back * M_PI / 180.0)), 0.3);
+    cairo_save(cr);
+    cairo_scale(cr, spread, 1);
     cairo_move_to(cr, 0, 5);
     cairo_curve_to(cr, -2, 8, -5, 11, -6, 14);
     cairo_curve_to(cr, -3, 12.5, -1, 12, 0, 11);
     cairo_curve_to(cr, 1, 12, 3, 12.5, 6, 14);
     cairo_curve_to(cr, 5, 11, 2, 8, 0, 5);
     cairo_close_path(cr);
+    cairo_restore(cr);
     rgb(cr, 236, 96, 22);
     cairo_fill_preserve(cr);
     outline(cr, 100, 40, 10, 0.9);
+}
 
-    // Dorsal fin on the back, small belly fin on the other side.
-    cairo_move_to(cr, -4, -5);
-    cairo_curve_to(cr, -8, -3, -9, 1, -8, 3);
-    cairo_line_to(cr, -3.5, 2);
-    cairo_close_path(cr);
-    cairo_move_to(cr, 4, 1);
-    cairo_curve_to(cr, 6.5, 2, 7, 4, 6.5, 6);
-    cairo_line_to(cr, 2.5, 4);
-    cairo_close_path(cr);
-    rgb(cr, 236, 96, 22);
-    cairo_fill_preserve(cr);
-    outline(cr, 100, 40, 10, 0.9);
+void fish_eye(cairo_t *cr, double back, double from_back) {
+    const double turned = fish_facing(back, from_back);
+    if (turned < 0.1) return;  // round the side of the head, out of sight
+    // The eyes bulge a little, so that they show round the head from above.
+    const double y = -8.2, x = on_fish(y, back, from_back, 0.4).x, squash = std::max(turned, 0.8);
+    ellipse(cr, x, y, 2.0 * squash, 2.0);
+    rgb(cr, 252, 252, 252);
+    cairo_fill(cr);
+    circle(cr, x, y - 0.4, 1.1);
+    rgb(cr, 0, 0, 0);
+    cairo_fill(cr);
+}
 
-    // Body.
-    auto body = [cr] {
-        cairo_move_to(cr, 0, -12.5);
-        cairo_curve_to(cr, -4.5, -12, -6, -5, -5.5, -1);
-        cairo_curve_to(cr, -5, 3, -2, 6, 0, 7);
-        cairo_curve_to(cr, 2, 6, 5, 3, 5.5, -1);
-        cairo_curve_to(cr, 6, -5, 4.5, -12, 0, -12.5);
-        cairo_close_path(cr);
-    };
-    body();
-    cairo_pattern_t *skin = cairo_pattern_create_linear(-6, 0, 6, 0);
-    stop(skin, 0.0, 214, 84, 18);
-    stop(skin, 0.45, 255, 160, 40);
-    stop(skin, 1.0, 255, 226, 140);
+// The fish upright, its back `back` degrees round its body.
+void fish(cairo_t *cr, double back) {
+    // The belly fin faces away whenever the back faces the viewer: under the body.
+    fish_tail(cr, back);
+    fish_fin(cr, back, 180, 1, 6, 2.6);
+
+    // The skin: dark along the back, golden on the flanks, pale on the belly,
+    // as the visible half of the body shows them from left to right. One
+    // gradient across the widest part serves every height.
+    const double widest = 6 * fish_half_width(back);
+    cairo_pattern_t *skin = cairo_pattern_create_linear(-widest, 0, widest, 0);
+    std::vector<std::pair<double, double>> shades;  // (0 .. 1 across, 0 back .. 1 belly)
+    for (int a = -180; a < 180; a += 5) {
+        if (fish_facing(back, a) <= 0) continue;
+        const double across = on_fish(-1, back, a).x / (fish_depth(-1) * fish_half_width(back));
+        shades.push_back({(across + 1) / 2, (1 - std::cos(a * M_PI / 180)) / 2});
+    }
+    std::sort(shades.begin(), shades.end());
+    for (const auto &[at, belly] : shades) {
+        const double dark = std::clamp(1 - belly / 0.45, 0.0, 1.0);
+        const double pale = std::clamp((belly - 0.45) / 0.55, 0.0, 1.0);
+        stop(skin, std::clamp(at, 0.0, 1.0), int(255 - 41 * dark), int(160 - 76 * dark + 66 * pale),
+             int(40 - 22 * dark + 100 * pale));
+    }
+    fish_body_path(cr, back);
     fill_with(cr, skin);
 
-    // Two soft stripes across the body.
+    // Two soft stripes round the body.
     cairo_save(cr);
-    body();
+    fish_body_path(cr, back);
     cairo_clip(cr);
     rgba(cr, 190, 60, 10, 0.55);
     cairo_set_line_width(cr, 1.4);
@@ -441,33 +533,35 @@ void fish_master(cairo_t *cr) {
         cairo_curve_to(cr, -2, y + 1, 2, y + 1, 6, y - 1);
     }
     cairo_stroke(cr);
-    cairo_restore(cr);
-
-    body();
-    outline(cr, 100, 40, 10, 1.0);
-
-    // Gill line and eye.
-    cairo_move_to(cr, -4.5, -5);
-    cairo_curve_to(cr, -2, -3.5, 2, -3.5, 4.5, -5);
+    // The gill line.
+    cairo_move_to(cr, -6, -5.2);
+    cairo_curve_to(cr, -2, -3.5, 2, -3.5, 6, -5.2);
     rgba(cr, 150, 55, 10, 0.9);
     cairo_set_line_width(cr, 0.9);
     cairo_stroke(cr);
-    circle(cr, -1.2, -8.2, 2.0);
-    rgb(cr, 252, 252, 252);
-    cairo_fill(cr);
-    circle(cr, -1.0, -8.6, 1.1);
-    rgb(cr, 0, 0, 0);
-    cairo_fill(cr);
+    cairo_restore(cr);
+
+    fish_body_path(cr, back);
+    outline(cr, 100, 40, 10, 1.0);
+
+    fish_fin(cr, back, 0, -5, 3, 3.6);  // the dorsal fin, on the back
+    fish_eye(cr, back, 70);
+    fish_eye(cr, back, -70);
 }
 
 bool make_fish() {
     cairo_surface_t *s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 24 * 32, 32);
     cairo_t *cr = cairo_create(s);
     for (int i = 0; i < 24; i++) {
+        // Frame i heads 15 i degrees counter-clockwise from straight up. The
+        // back turns from the viewer (up or down, 90) to the top of the
+        // picture whether the fish heads left (back at 0) or right (180).
+        const double turn = 15.0 * i;
+        const double back = 90 - 90 * std::sin(turn * M_PI / 180.0);
         cairo_save(cr);
-        // The fish sheet turns counter-clockwise: frame 6 heads left.
-        face(cr, i * 32 + 16, 16, -15.0 * i);
-        fish_master(cr);
+        cairo_translate(cr, i * 32 + 16, 16);
+        cairo_rotate(cr, -turn * M_PI / 180.0);
+        fish(cr, back);
         cairo_restore(cr);
     }
     cairo_destroy(cr);

@@ -11,8 +11,15 @@
 int software_path_fits(const char *display, const char *video_driver);
 
 // Before SDL_Init: on X11, sets SDL_RENDER_DRIVER=software and
-// SDL_FRAMEBUFFER_ACCELERATION=0, each only where the user has not set it.
+// SDL_FRAMEBUFFER_ACCELERATION=0, each only where the user has not set it; on
+// every path, the filter that scales the picture full screen (below).
 void choose_display_path();
+
+// The filter sdl12-compat scales the picture with when it fills a larger window
+// or the screen: SDL12COMPAT_SCALE_METHOD, set to full_screen_scale_method only
+// where the user has not set it.
+extern const char *const full_screen_scale_method;
+void choose_scale_method();
 
 // After the video mode could not be set on that path: takes back the variables
 // the game set and restarts SDL's video, so that the mode can be tried once more
@@ -20,3 +27,9 @@ void choose_display_path();
 // the game had set nothing (or took it back before) or the video did not start
 // again, with SDL's error text then telling why.
 int leave_software_path();
+
+// 0 when the window is on X and no window manager runs there (none names
+// itself on the root window as the desktop conventions ask); 1 otherwise.
+// Without one, SDL reports a switch to full screen that leaves the window as
+// it was, showing a cut piece of the scaled picture.
+int window_manager_runs();

@@ -120,6 +120,19 @@ int init_graphics() {
     return 0;
 }
 
+void toggle_full_screen() {
+    if (screen == nullptr) return;
+    if (showing_full_screen() == 0 && window_manager_runs() == 0) return;  // it would not fill
+    if (SDL_WM_ToggleFullScreen(screen) == 0) return;
+    SDL_Surface *now = SDL_GetVideoSurface();
+    if (now != nullptr) screen = now;
+    SDL_ShowCursor(showing_full_screen() ? SDL_DISABLE : SDL_ENABLE);
+}
+
+int showing_full_screen() {
+    return screen != nullptr && (screen->flags & SDL_FULLSCREEN) != 0 ? 1 : 0;
+}
+
 void free_graphics() {
     forget_hud_text();
     TTF_CloseFont(font);

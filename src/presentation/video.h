@@ -17,3 +17,11 @@ extern TTF_Font *font;
 // failure, with its message printed on standard output.
 int init_graphics();
 void free_graphics();
+
+// Full screen: the same 640 x 480 picture, scaled by the library to the largest
+// size that fits the screen, centred on black. toggle_full_screen() switches
+// between the window and full screen and takes `screen` afresh from the library;
+// where the library or the window system cannot switch, everything stays as it
+// was. The mouse pointer is hidden while full screen. 1 while full screen.
+void toggle_full_screen();
+int showing_full_screen();

@@ -33,5 +33,6 @@ const Uint8 *read_keys() {
         if (seen[screen_keys[i]] == 0) carried_over[i] = false;
         if (carried_over[i]) seen[screen_keys[i]] = 0;
     }
+    watch_full_screen_keys(seen);
     return seen;
 }

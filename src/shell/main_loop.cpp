@@ -141,5 +141,6 @@ int main_loop() {
 int game_main() {
     int status = start_up();
     if (status != 0) return status;
+    if (start_full_screen != 0) toggle_full_screen();
     return main_loop();
 }

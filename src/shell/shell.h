@@ -2,12 +2,27 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <cstdio>
 
 enum LevelOutcome { lost = 0, won = 1, quit = 2, next_level = 3 };
 
 extern LevelOutcome level_outcome;
 extern uint32_t level_start_ticks;
 extern int32_t next_level_fish;
+
+// The command line. Any word but these is ignored; after "--" all are.
+// -f or --fullscreen starts full screen; --help and --version (whichever comes
+// first) print their answer instead of playing.
+enum class OptionAnswer { play, help, version };
+struct Options {
+    bool full_screen = false;
+    OptionAnswer answer = OptionAnswer::play;
+};
+Options read_options(int argc, char **argv);
+// Prints the usage or the version on `out`; 0, or 1 when it could not be written.
+int print_answer(OptionAnswer answer, FILE *out);
+// Set from -f: game_main() goes full screen once the window is up.
+extern int start_full_screen;
 
 // Start-up and the main loop: what main() returns.
 int game_main();
@@ -43,6 +58,13 @@ void draw_high_scores(const HighScore *table);
 void begin_screen();
 const Uint8 *read_keys();
 extern int close_requested;
+
+// F11 and Alt+Enter, watched by read_keys() on the keys as this screen sees
+// them: a new press of either toggles full screen once, however long it is
+// held. The RETURN of an Alt+Enter (RETURN going down while Alt is held) reads
+// as released until it is let go, so it means nothing to the screens. Answers 1
+// when it toggled.
+int watch_full_screen_keys(Uint8 *keys);
 
 // Sleeps away what is left of a 40 ms loop pass that began at pass_start.
 void pace_pass(Uint32 pass_start);

@@ -1,5 +1,6 @@
 # Helpers for driving the built game in a real X window under Xvfb.
-# Source after setting: exe, run_dir. Call start_display first.
+# Source after setting: exe, run_dir. Call start_display first (its screen is
+# 800x600x24 unless xvfb_screen names another).
 #
 # The SDL 1.2 library the game runs on: the system's (sdl12-compat) unless
 # BRINEHOP_SDL=classic, which the script.classic.* tests set together with
@@ -50,7 +51,7 @@ start_display() {
   # -noreset: by default Xvfb resets itself whenever its last client leaves,
   # and a game that connects during the reset finds no display ("x11 not
   # available"); the readiness probe below and every quit game are such clients.
-  Xvfb "$DISPLAY" -screen 0 800x600x24 -nolisten tcp -noreset >/dev/null 2>&1 &
+  Xvfb "$DISPLAY" -screen 0 "${xvfb_screen:-800x600x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
   xvfb_pid=$!
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; xdotool getmouselocation >/dev/null 2>&1 && return 0; sleep 0.1; done
   echo "Xvfb did not start" >&2
@@ -74,15 +75,15 @@ check_sdl_library_trace() {
   [ "$started" = "$expected" ] || fail "the game ran on $(echo $started), not on $expected"
 }
 
-# Starts the game from its run-time folder with real video and silent audio;
-# its output goes to $game_log when set, its standard error apart to $game_err
-# when that is set.
+# Starts the game from its run-time folder with real video and silent audio,
+# with the function's arguments as the game's; its output goes to $game_log
+# when set, its standard error apart to $game_err when that is set.
 start_game() {
   local log=${game_log:-$(mktemp)} err=${game_err:-}
   (
     cd "$run_dir"
     if [ -n "$err" ]; then exec 2>"$err"; else exec 2>&1; fi
-    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec env $(game_library_env) "$exe"
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec env $(game_library_env) "$exe" "$@"
   ) >"$log" &
   game_pid=$!
   if wait_for_window; then

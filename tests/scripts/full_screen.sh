@@ -1,0 +1,212 @@
+#!/usr/bin/env bash
+# Full screen on a 1920 x 1080 screen. Without a window manager F11 leaves
+# the window whole as it was. Under one (openbox): F11
+# and Alt+Enter each switch the title to full screen (the window covers the
+# screen: sky and sea at their scaled places, black bars at the sides) and
+# back to 640 x 480; Alt+Enter leaves the title showing; F11 held for a second
+# switches once; in a level two switches and the level goes on (its HUD, and a
+# 'q' tap gives the quit prompt); --fullscreen starts full screen; --help and
+# --version print and end with 0. On classic SDL 1.2, when CLASSIC_SDL_DIR
+# names a folder holding libSDL-1.2.so.0, the switch either works or leaves
+# the window as it was, and the game plays on.
+set -euo pipefail
+exe=$1 run_dir=$2 build_dir=$3
+. "$(dirname "$0")/lib/window.bash"
+work=$(mktemp -d)
+trap 'stop_display; [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+for tool in openbox xwininfo xprop; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps.sh test)"; exit 77; }
+done
+
+# --help and --version answer at once, without a display, and end with 0.
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build_dir/CMakeCache.txt")
+answer=$(DISPLAY= "$exe" --version) || fail "--version should end with 0"
+[ "$answer" = "Brinehop $version" ] || fail "--version printed '$answer', expected 'Brinehop $version'"
+answer=$(DISPLAY= "$exe" --help) || fail "--help should end with 0"
+for word in --fullscreen --help --version F11 Alt+Enter; do
+  grep -q -- "$word" <<<"$answer" || fail "--help does not name $word: $answer"
+done
+
+xvfb_screen=1920x1080x24 start_display
+
+size() {
+  xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+}
+
+sky=$run_dir/data/images/sky2.png sea=$run_dir/data/images/sea3.png
+read -r sea_w sea_h < <(identify -format '%w %h\n' "$sea")
+read -r sky_w sky_h < <(identify -format '%w %h\n' "$sky")
+
+# No window manager yet: SDL would report a switch that leaves the window as
+# it is, showing a cut piece of the scaled picture. F11 changes nothing.
+game_log="$work/no-wm.log" start_game
+sleep 1
+press F11
+sleep 1.5
+[ "$(size)" = 640x480 ] || fail "F11 without a window manager: the window should stay 640x480, not $(size)"
+shot "$work/no-wm.png"
+for point in "5 10" "630 10" "5 470" "630 470"; do
+  read -r x y <<<"$point"
+  if ((y < 240)); then tile=$sky tx=$((x % sky_w)) ty=$((y % sky_h)); else tile=$sea tx=$((x % sea_w)) ty=$(((y - 240) % sea_h)); fi
+  close_colour "$(pixel "$work/no-wm.png" "$x" "$y")" "$(pixel "$tile" "$tx" "$ty")" 12 ||
+    fail "F11 without a window manager: the whole title expected in the window, not at ($x,$y)"
+done
+press q
+wait_game 5
+[ "$game_status" = 0 ] || fail "q should end the game with 0 after F11 without a window manager, got $game_status"
+
+openbox >/dev/null 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+  sleep 0.1
+done
+xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+
+# Waits up to 5 s for the window to have the size $1.
+wait_size() {
+  for _ in $(seq 50); do
+    [ "$(size)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# A tap of F11 or of Alt+Enter, held for $2 seconds (0.3 unless given).
+tap_keys() {
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool keydown $1
+  sleep "${2:-0.3}"
+  xdotool keyup $1
+}
+
+# The 640 x 480 picture scaled by 2.25 to 1440 x 1080, 240 pixels from the left.
+scaled_x() { echo $((240 + $1 * 9 / 4)); }
+scaled_y() { echo $(($1 * 9 / 4)); }
+
+# The title full screen: sky above the water line, sea below, black bars.
+check_full_screen_title() {
+  local shot_file=$work/$1.png
+  import -window root "$shot_file"
+  for x in 5 100 630; do
+    close_colour "$(pixel "$shot_file" "$(scaled_x $x)" "$(scaled_y 10)")" \
+      "$(pixel "$sky" $((x % sky_w)) $((10 % sky_h)))" 16 || fail "$1: sky expected at game ($x,10)"
+    close_colour "$(pixel "$shot_file" "$(scaled_x $x)" "$(scaled_y 470)")" \
+      "$(pixel "$sea" $((x % sea_w)) $(((470 - 240) % sea_h)))" 16 || fail "$1: sea expected at game ($x,470)"
+  done
+  for point in "0 0" "120 540" "239 1079" "1680 0" "1800 540" "1919 1079"; do
+    read -r x y <<<"$point"
+    close_colour "$(pixel "$shot_file" "$x" "$y")" "0 0 0" 0 || fail "$1: black bar expected at ($x,$y)"
+  done
+  # The title, not a level: no HUD strip at the picture's top right.
+  is_teal "$shot_file" "$(scaled_x 638)" "$(scaled_y 2)" && fail "$1: a level started"
+  return 0
+}
+
+game_log="$work/game.log" start_game
+wait_size 640x480 || fail "the window should start at 640x480, not $(size)"
+sleep 1
+
+tap_keys F11
+wait_size 1920x1080 || fail "F11: the window should cover the screen, not $(size)"
+sleep 0.5
+check_full_screen_title f11
+tap_keys F11
+wait_size 640x480 || fail "F11 again: the window should be 640x480, not $(size)"
+
+tap_keys alt+Return
+wait_size 1920x1080 || fail "Alt+Enter: the window should cover the screen, not $(size)"
+sleep 0.5
+check_full_screen_title alt-enter
+tap_keys alt+Return
+wait_size 640x480 || fail "Alt+Enter again: the window should be 640x480, not $(size)"
+sleep 0.5
+shot "$work/after-alt-enter.png"
+is_teal "$work/after-alt-enter.png" 638 2 && fail "Alt+Enter on the title started a level"
+
+# F11 held for a second: one switch, seen as one change of size while held.
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+changes=0 last=$(size)
+xdotool keydown F11
+for _ in $(seq 10); do
+  sleep 0.1
+  now=$(size)
+  [ "$now" != "$last" ] && changes=$((changes + 1))
+  last=$now
+done
+xdotool keyup F11
+sleep 1
+[ "$(size)" != "$last" ] && changes=$((changes + 1))
+[ "$changes" = 1 ] && [ "$(size)" = 1920x1080 ] ||
+  fail "F11 held a second should switch once, saw $changes changes ending at $(size)"
+tap_keys F11
+wait_size 640x480 || fail "F11 after the held one: the window should be 640x480, not $(size)"
+
+# A level, switched there and back: it goes on.
+press Return
+sleep 1
+tap_keys F11
+wait_size 1920x1080 || fail "F11 in a level: the window should cover the screen, not $(size)"
+sleep 0.5
+import -window root "$work/level-full.png"
+is_teal "$work/level-full.png" "$(scaled_x 638)" "$(scaled_y 2)" || fail "no HUD in the level full screen"
+tap_keys F11
+wait_size 640x480 || fail "F11 again in a level: the window should be 640x480, not $(size)"
+sleep 0.5
+shot "$work/level-window.png"
+is_teal "$work/level-window.png" 638 2 || fail "no HUD in the level after two switches"
+kill -0 "$game_pid" || fail "the game ended in the level"
+xdotool windowfocus --sync "$window" 2>/dev/null || true
+xdotool keydown q
+sleep 0.12
+xdotool keyup q
+sleep 1
+shot "$work/quit-prompt.png"
+for x in 200 320 440; do
+  is_teal "$work/quit-prompt.png" "$x" 229 || fail "a 'q' tap after the switches should show the quit prompt"
+done
+press q
+sleep 0.5
+press q
+wait_game 5
+[ "$game_status" = 0 ] || fail "q at the prompt and on the title should end the game with 0, got $game_status"
+
+# Started full screen.
+game_log="$work/game-full.log" start_game --fullscreen
+wait_size 1920x1080 || fail "--fullscreen: the window should cover the screen, not $(size)"
+sleep 1
+check_full_screen_title started-full
+press q
+wait_game 5
+[ "$game_status" = 0 ] || fail "q should end the game started full screen with 0, got $game_status"
+
+# Classic SDL 1.2: the switch works or changes nothing; the game plays on.
+if [ -n "${CLASSIC_SDL_DIR:-}" ] && [ -e "$CLASSIC_SDL_DIR/libSDL-1.2.so.0" ]; then
+  LD_LIBRARY_PATH=$CLASSIC_SDL_DIR game_log="$work/classic.log" start_game
+  wait_size 640x480 || fail "classic SDL: the window should start at 640x480, not $(size)"
+  sleep 1
+  tap_keys F11
+  sleep 1.5
+  case "$(size)" in
+    1920x1080 | 640x480) ;;
+    *) fail "classic SDL: after F11 the window is $(size)" ;;
+  esac
+  echo "classic SDL: after F11 the game's named window is $(size)"
+  tap_keys F11
+  sleep 1.5
+  press Return
+  sleep 1
+  shot "$work/classic-level.png"
+  is_teal "$work/classic-level.png" 638 2 || fail "classic SDL: RETURN should start a level after the switches"
+  press q
+  sleep 0.5
+  press q
+  sleep 0.5
+  press q
+  wait_game 5
+  [ "$game_status" = 0 ] || fail "classic SDL: the game should end with 0, got $game_status"
+else
+  echo "classic SDL part skipped: CLASSIC_SDL_DIR not set"
+fi
+echo "full screen: ok"
