@@ -254,6 +254,8 @@ struct Sdl2 {
 
 // Empty when the game runs on something else than sdl12-compat over SDL 2.24 or later.
 std::string load_sdl2(Sdl2 &sdl2) {
+    // The mixer's own libraries may load SDL2 beside the original SDL 1.2 too.
+    if (SDL_Linked_Version()->patch < 50) return "the game runs on the original SDL 1.2";
     void *library = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
     if (library == nullptr) return "SDL2 is not loaded: the game does not run on sdl12-compat";
     struct Entry {
