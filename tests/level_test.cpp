@@ -262,6 +262,89 @@ TEST_F(LevelPlay, QuitKeysEndTheFrameBeforeAnythingMoves) {
     }
 }
 
+// The frame eats the fish within 20 pixels of the penguin's centre, strictly:
+// one exactly 20 pixels away stays, one a pixel closer is eaten.
+struct FishOffset {
+    const char *name;
+    int dx, dy;  // from the penguin
+    bool eaten;
+};
+
+class EatingRadius : public LevelPlay, public ::testing::WithParamInterface<FishOffset> {};
+
+TEST_P(EatingRadius, IsTwentyPixelsInTheFrame) {
+    const FishOffset p = GetParam();
+    play([&](int frame) {
+        if (frame == 1) {
+            ASSERT_EQ(2, fish_count);
+            park_fish();
+            swim_at(160, 300, 30.0, 0.0);
+            // The next frame eats before anything moves.
+            fish[1].x = penguin.x + p.dx;
+            fish[1].y = penguin.y + p.dy;
+            fish_eaten = 0;
+            return;
+        }
+        EXPECT_EQ(p.eaten ? 1 : 2, fish_count);
+        EXPECT_EQ(p.eaten ? 1 : 0, fish_eaten);
+        EXPECT_GT(fish[0].x, 400) << "the parked fish stays";
+        held_keys()[SDLK_q] = 1;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Offsets, EatingRadius,
+    ::testing::Values(FishOffset{"right_20", 20, 0, false}, FishOffset{"right_19", 19, 0, true},
+                      FishOffset{"left_20", -20, 0, false}, FishOffset{"left_19", -19, 0, true},
+                      FishOffset{"above_20", 0, -20, false}, FishOffset{"below_19", 0, 19, true},
+                      // 12, 16, 20: a whole-pixel diagonal exactly on the circle.
+                      FishOffset{"diagonal_12_16", 12, 16, false},
+                      FishOffset{"diagonal_12_15", 12, 15, true},
+                      FishOffset{"diagonal_minus_16_minus_12", -16, -12, false},
+                      FishOffset{"diagonal_minus_15_minus_12", -15, -12, true},
+                      FishOffset{"diagonal_14_14", 14, 14, true}),
+    [](const ::testing::TestParamInfo<FishOffset> &info) { return std::string(info.param.name); });
+
+// Each frame rolls once for a seabird, first of all its draws: a multiple of
+// 250 brings one, from the edge and at the height of the next two draws.
+struct SeabirdRoll {
+    int roll;
+    bool bird;
+};
+
+class SeabirdInTheFrame : public LevelPlay, public ::testing::WithParamInterface<SeabirdRoll> {};
+
+TEST_P(SeabirdInTheFrame, ComesOnAMultipleOf250) {
+    const SeabirdRoll p = GetParam();
+    play([&](int frame) {
+        if (frame == 1) {
+            park_fish();
+            seabird_count = 0;
+            // The roll, then the edge (the right one) and the height.
+            use_scripted_rand({p.roll, 1, 50});
+            held_keys()[SDLK_q] = 1;  // the next frame is the last
+        }
+    });
+    EXPECT_EQ(quit, level_outcome);
+    if (p.bird) {
+        ASSERT_EQ(1, seabird_count);
+        EXPECT_EQ(640, seabirds[0].x);
+        EXPECT_EQ(480 / 4 + 50 - 100, seabirds[0].y);
+        EXPECT_EQ(3, rand_draws);
+    } else {
+        EXPECT_EQ(0, seabird_count);
+        EXPECT_EQ(1, rand_draws);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rolls, SeabirdInTheFrame,
+                         ::testing::Values(SeabirdRoll{250, true}, SeabirdRoll{249, false},
+                                           SeabirdRoll{251, false}, SeabirdRoll{0, true},
+                                           SeabirdRoll{500, true}, SeabirdRoll{502, false}),
+                         [](const ::testing::TestParamInfo<SeabirdRoll> &info) {
+                             return std::to_string(info.param.roll);
+                         });
+
 // The HUD's seconds count down from 30 in whole seconds cut down.
 struct Seconds {
     Uint32 elapsed;

@@ -26,7 +26,7 @@ void draw_high_scores(const HighScore *table) {
 }
 
 int show_high_scores() {
-    begin_screen();
+    begin_screen(scores_screen);
     for (;;) {
         const Uint32 pass_start = game_ticks();
         const Uint8 *keys = read_keys();

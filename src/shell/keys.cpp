@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "shell/pad.h"
 #include "shell/shell.h"
 
 int close_requested = 0;
@@ -12,11 +13,12 @@ bool carried_over[sizeof screen_keys / sizeof screen_keys[0]];
 Uint8 seen[SDLK_LAST];
 }  // namespace
 
-void begin_screen() {
+void begin_screen(GameScreen shown) {
     // The keys as the last screen's reading left them, a moment ago.
     const Uint8 *held = SDL_GetKeyState(nullptr);
     for (size_t i = 0; i < sizeof screen_keys / sizeof screen_keys[0]; i++)
         carried_over[i] = held[screen_keys[i]] != 0;
+    begin_pad_screen(shown);
 }
 
 const Uint8 *read_keys() {
@@ -34,5 +36,6 @@ const Uint8 *read_keys() {
         if (carried_over[i]) seen[screen_keys[i]] = 0;
     }
     watch_full_screen_keys(seen);
+    merge_pad_keys(read_pad(), seen);
     return seen;
 }

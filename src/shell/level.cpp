@@ -103,7 +103,7 @@ int run_level() {
     build_ice_grid(N);
     reset_penguin();
     spawn_fish();
-    begin_screen();
+    begin_screen(level_screen);
 
     for (;;) {
         const Uint32 frame_start = game_ticks();

@@ -11,6 +11,7 @@
 #include "presentation/display_path.h"
 #include "presentation/text.h"
 #include "presentation/video.h"
+#include "shell/pad.h"
 #include "shell/shell.h"
 #include "shell/startup_guards.h"
 #include "world/fish.h"
@@ -37,6 +38,7 @@ const char *prompt_for(LevelOutcome outcome) {
 int start_up() {
     srand(time(nullptr));
     choose_display_path();
+    choose_pad_layout();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0 || !window_can_show()) {
         printf("Unable to initiailize SDL: %s\n", SDL_GetError());
         return 1;
@@ -59,6 +61,7 @@ int start_up() {
     // X handlers back.
     end_game_when_display_lost();
     if (init_audio() == 1) return 1;
+    start_pad();
     return 0;
 }
 
@@ -78,7 +81,7 @@ int main_loop() {
             draw_sea();
             draw_sky();
             draw_title();
-            begin_screen();
+            begin_screen(title_screen);
         } else {
             draw_text_centered(prompt_for(level_outcome), screen->w / 2, screen->h / 2);
         }
@@ -106,7 +109,7 @@ int main_loop() {
                 // Back from the table: the whole title screen again.
                 draw_sea();
                 draw_sky();
-                begin_screen();
+                begin_screen(title_screen);
             }
             if (close_requested != 0) {
                 started = 1;
@@ -119,7 +122,7 @@ int main_loop() {
         if (level_done == 0) {
             play_music(0);
             level_done = run_level();
-            begin_screen();  // the prompt
+            begin_screen(prompt_screen);
         }
 
         const Uint8 *keys = read_keys();

@@ -50,12 +50,15 @@ extern const HighScore high_scores[10];
 int show_high_scores();
 void draw_high_scores(const HighScore *table);
 
-// The keyboard, read once a pass by every screen. begin_screen() is called as
-// a screen begins: a key that moves between screens (RETURN, 'h', 'q', ESC,
-// 'y', 'n') held at that moment reads as released until it has been let go.
-// read_keys() pumps SDL's events, notes a request to close the window in
-// close_requested, and answers the held keys as this screen sees them.
-void begin_screen();
+// The keyboard, read once a pass by every screen, with the gamepad's buttons
+// turned into the keys they mean on that screen (shell/pad.h). begin_screen()
+// is called as a screen begins: a key that moves between screens (RETURN, 'h',
+// 'q', ESC, 'y', 'n') or a pad button held at that moment reads as released
+// until it has been let go. read_keys() pumps SDL's events, notes a request to
+// close the window in close_requested, and answers the held keys as this
+// screen sees them.
+enum GameScreen { title_screen, level_screen, scores_screen, prompt_screen };
+void begin_screen(GameScreen shown);
 const Uint8 *read_keys();
 extern int close_requested;
 
