@@ -652,3 +652,48 @@ INSTANTIATE_TEST_SUITE_P(Lengths, Pacing,
                              return std::to_string(info.param.spent) + "_ms" +
                                     (info.param.start > 0xFFFF0000u ? "_across_the_wrap" : "");
                          });
+
+// F11 and Alt+Enter in a level switch full screen and nothing else: the same
+// keys with them pressed now and then give the same frames, frame by frame
+// (the penguin, the fish left, the numbers drawn) and the same outcome.
+TEST_F(LevelPlay, FullScreenKeysLeaveTheLevelAsItWas) {
+    struct Frame {
+        int x, y;
+        double heading, speed;
+        int fish_left;
+        long draws;
+        bool operator==(const Frame &) const = default;
+    };
+    auto play_with = [&](bool switching) {
+        use_seeded_rand(1234);
+        use_fake_clock(start_ms);
+        level_start_ticks = start_ms;
+        level_outcome = lost;
+        particle_count = 0;
+        seabird_count = 0;
+        release_all_keys();
+        std::vector<Frame> frames;
+        play([&](int n) {
+            frames.push_back(
+                {penguin.x, penguin.y, penguin.heading, penguin.speed, fish_count, rand_draws});
+            held_keys()[SDLK_UP] = 1;
+            held_keys()[SDLK_LEFT] = n % 20 < 6;
+            held_keys()[SDLK_SPACE] = n == 30;
+            if (switching) {
+                held_keys()[SDLK_F11] = (n >= 5 && n < 8) || (n >= 40 && n < 43);
+                held_keys()[SDLK_LALT] = n >= 15 && n < 25;
+                held_keys()[SDLK_RETURN] = n >= 18 && n < 21;
+            }
+            if (n == 60) fake_now = level_start_ticks + 30001;  // the level's time is up
+        });
+        release_all_keys();
+        return std::make_pair(frames, level_outcome);
+    };
+    const auto plain = play_with(false);
+    const auto switched = play_with(true);
+    ASSERT_EQ(plain.first.size(), switched.first.size());
+    for (size_t i = 0; i < plain.first.size(); i++)
+        EXPECT_TRUE(plain.first[i] == switched.first[i]) << "frame " << i << " differs";
+    EXPECT_EQ(plain.second, switched.second);
+    EXPECT_EQ(lost, switched.second);
+}
