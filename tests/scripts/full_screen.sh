@@ -6,9 +6,11 @@
 # back to 640 x 480; Alt+Enter leaves the title showing; F11 held for a second
 # switches once; in a level two switches and the level goes on (its HUD, and a
 # 'q' tap gives the quit prompt); --fullscreen starts full screen; --help and
-# --version print and end with 0. On classic SDL 1.2, when CLASSIC_SDL_DIR
-# names a folder holding libSDL-1.2.so.0, the switch either works or leaves
-# the window as it was, and the game plays on.
+# --version print and end with 0. On classic SDL 1.2.15 (fetched into the
+# build folder, lib/classic_sdl.bash; CLASSIC_SDL_DIR names another folder
+# holding libSDL-1.2.so.0), the switch either works or leaves the window as it
+# was, and the game plays on; where apt has no classic SDL that part is
+# skipped with the reason.
 set -euo pipefail
 exe=$1 run_dir=$2 build_dir=$3
 . "$(dirname "$0")/lib/window.bash"
@@ -182,8 +184,13 @@ wait_game 5
 [ "$game_status" = 0 ] || fail "q should end the game started full screen with 0, got $game_status"
 
 # Classic SDL 1.2: the switch works or changes nothing; the game plays on.
-if [ -n "${CLASSIC_SDL_DIR:-}" ] && [ -e "$CLASSIC_SDL_DIR/libSDL-1.2.so.0" ]; then
-  LD_LIBRARY_PATH=$CLASSIC_SDL_DIR game_log="$work/classic.log" start_game
+classic_dir=${CLASSIC_SDL_DIR:-}
+if [ -z "$classic_dir" ] && ! classic_dir=$(classic_sdl_folder "$build_dir" 2>"$work/classic.why"); then
+  classic_dir=
+fi
+if [ -n "$classic_dir" ] && [ -e "$classic_dir/libSDL-1.2.so.0" ]; then
+  # start_game checks in /proc/PID/maps that the classic library is the one loaded.
+  GAME_LIBRARY_PATH=$classic_dir game_log="$work/classic.log" start_game
   wait_size 640x480 || fail "classic SDL: the window should start at 640x480, not $(size)"
   sleep 1
   tap_keys F11
@@ -207,6 +214,6 @@ if [ -n "${CLASSIC_SDL_DIR:-}" ] && [ -e "$CLASSIC_SDL_DIR/libSDL-1.2.so.0" ]; t
   wait_game 5
   [ "$game_status" = 0 ] || fail "classic SDL: the game should end with 0, got $game_status"
 else
-  echo "classic SDL part skipped: CLASSIC_SDL_DIR not set"
+  echo "classic SDL part skipped: $(cat "$work/classic.why" 2>/dev/null || echo "no libSDL-1.2.so.0 in $classic_dir")"
 fi
 echo "full screen: ok"
