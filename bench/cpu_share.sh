@@ -102,9 +102,11 @@ for round in $(seq "$rounds"); do
   for setup in "${setups[@]}"; do
     line=$(measure game "$setup") && read -r game game_server audio <<<"$line"
     line=$(measure minimal "$setup") && read -r minimal minimal_server _ <<<"$line"
+    # Classic SDL 1.2 leaves its audio thread unnamed: its share is not told apart.
+    [ "$setup" = classic ] && audio=-
     awk -v r="$round" -v s="$(setup_label "$setup")" -v g="$game" -v m="$minimal" -v a="$audio" \
       -v gx="$game_server" -v mx="$minimal_server" 'BEGIN {
-        printf "%-6s %-17s %-13s %-6.2f %-13s %-6.2f\n", r, s,
+        printf "%-6s %-17s %-13s %-6s %-13s %-6.2f\n", r, s,
           sprintf("%.2f (%.2f)", g, gx), a, sprintf("%.2f (%.2f)", m, mx), g / m }'
   done
 done

@@ -72,7 +72,7 @@ play() {  # seconds of swimming, turning, dashing and 'y' at prompts
   done
 }
 
-# Title, RETURN, 10 s of play, 'q' held until the game ends. Prints, in ms
+# Title, RETURN, 10 s of play, 'q' tapped until the game ends. Prints, in ms
 # after the exec: the end of the first flip, the processor time used by then,
 # and the wall time at which the libraries were loaded, SDL_Init returned and
 # the video mode was set; then the peak RSS in kB.
@@ -81,9 +81,14 @@ one_run() {  # setup
   sleep 1
   press Return 0.2
   play 10
-  xdotool keydown q
-  wait_game 10
-  xdotool keyup q
+  # A key held into the next screen does nothing there until let go: 'q' is
+  # tapped, for the level, its quit prompt and the title in turn.
+  game_status=timeout
+  for _ in $(seq 10); do
+    press q 0.2
+    wait_game 1
+    [ "$game_status" = timeout ] || break
+  done
   [ "$game_status" = 0 ] || { echo "the game ended with $game_status" >&2; exit 1; }
   awk -v exec_time="$(cat "$work/exec_time")" '
     { wall[$1] = ($2 - exec_time) * 1000; cpu[$1] = $3 * 1000 }
