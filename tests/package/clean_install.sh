@@ -72,7 +72,7 @@ mount_system() {
 # Every mount under the folder, deepest first.
 unmount_all() {
   local folder=$1 point
-  findmnt -rn -o TARGET | grep -F "$folder/" | sort -r | while read -r point; do
+  findmnt -rn -o TARGET | { grep -F "$folder/" || true; } | sort -r | while read -r point; do
     umount "$point" 2>/dev/null || umount -l "$point"
   done
 }
@@ -174,7 +174,7 @@ remove_package() {
   while read -r type path; do
     path=/${path#./}
     path=${path%/}
-    [ "$path" = / ] && continue
+    [ -n "$path" ] || continue
     if [ "$type" = d ]; then
       # A folder may stay if it was there before the install (/usr/games ...).
       [ -d "$root$path" ] && ! grep -qxF "$path" "$root.dirs-before" && left+=("$path/")
