@@ -9,7 +9,7 @@
 #   machine (its X socket bound in), shows the title screen, and 'q' ends the
 #   game with status 0;
 # - `apt-get remove brinehop` leaves none of the package's files behind, and
-#   none of its folders that were not there before.
+#   none of its folders that were not there before and no other package owns.
 #
 #   clean_install.sh prepare FOLDER      debootstrap both systems into FOLDER
 #   clean_install.sh check FOLDER DEB    install DEB in both and check them
@@ -176,8 +176,11 @@ remove_package() {
     path=${path%/}
     [ -n "$path" ] || continue
     if [ "$type" = d ]; then
-      # A folder may stay if it was there before the install (/usr/games ...).
-      [ -d "$root$path" ] && ! grep -qxF "$path" "$root.dirs-before" && left+=("$path/")
+      # A folder may stay when it was there before the install (/usr/games
+      # ...) or when a package that came with it owns it too (on Debian 13
+      # the toolkit behind SDL brings the hicolor icon theme's folders).
+      [ -d "$root$path" ] && ! grep -qxF "$path" "$root.dirs-before" &&
+        ! in_system "$root" dpkg-query -S "$path" >/dev/null 2>&1 && left+=("$path/")
     elif [ -e "$root$path" ] || [ -L "$root$path" ]; then
       left+=("$path")
     fi
