@@ -214,8 +214,12 @@ check() {
 cleanup() {
   local folder=$1
   [ -d "$folder" ] || return 0
-  if [ -f "$folder/prepare.pid" ]; then
-    kill -- "-$(cat "$folder/prepare.pid")" 2>/dev/null || true
+  # A debootstrap still running (run-tests.sh ended early): its whole group,
+  # once it is sure that the group is still the one run-tests.sh started.
+  local pid
+  pid=$(cat "$folder/prepare.pid" 2>/dev/null || true)
+  if [ -n "$pid" ] && [ ! -f "$folder/prepared" ] && [ "$(ps -o pgid= -p "$pid" | tr -d ' ')" = "$pid" ]; then
+    kill -- "-$pid" 2>/dev/null || true
     sleep 1
   fi
   unmount_all "$folder"
