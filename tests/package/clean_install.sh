@@ -192,7 +192,8 @@ check() {
   local folder=$1 deb=$2 release pids=() status=0 start
   [ -f "$folder/prepared" ] || fail "the clean systems in $folder were not prepared"
   [ -f "$deb" ] || fail "no package $deb"
-  trap 'stop_display; unmount_all "$folder"' EXIT
+  mounted_in=$folder  # global: the trap runs after this function has returned
+  trap 'stop_display; unmount_all "$mounted_in"' EXIT
   start=$SECONDS
   for release in "${releases[@]}"; do
     mount_system "$folder/$release"
