@@ -140,16 +140,17 @@ void report(int status) {
         printf("The session ended without playing its level.\n");
     printf("  the script was %s; %lu readings of the clock from %u ms to %u ms\n",
            phase_names[seen.phase], seen.reads, seen.first_read, seen.last_read);
-    if (seen.level_began != 0)
-        printf("  the level began at %u ms; its start was stamped %u times, last at %u ms\n",
-               seen.level_began, seen.level_stamps, seen.last_stamp_at);
-    else
+    if (seen.level_began == 0) {
         printf("  no level began\n");
+        return;
+    }
+    printf("  the level began at %u ms; its start was stamped %u times, last at %u ms\n",
+           seen.level_began, seen.level_stamps, seen.last_stamp_at);
     if (seen.quit_from != 0) printf("  'q' was tapped from %u ms\n", seen.quit_from);
     printf("  the level's outcome: %s", outcome_names[level_outcome]);
     if (seen.outcome_at != 0) printf(", set at %u ms", seen.outcome_at);
-    printf("\n  fish eaten: %d of the level's fish, %d left", fish_eaten, fish_count);
-    if (seen.fish_eaten_at != 0) printf(", the last at %u ms", seen.fish_eaten_at);
+    printf("\n  fish eaten: %d, fish left: %d", fish_eaten, fish_count);
+    if (seen.fish_eaten_at != 0) printf(", the last eaten at %u ms", seen.fish_eaten_at);
     printf("\n");
 }
 }  // namespace

@@ -9,7 +9,7 @@
 #   machine (its X socket bound in), shows the title screen, and 'q' ends the
 #   game with status 0;
 # - `apt-get remove brinehop` leaves none of the package's files behind, and
-#   none of its folders that were not there before.
+#   none of its folders that were not there before and no other package owns.
 #
 #   clean_install.sh prepare FOLDER      debootstrap both systems into FOLDER
 #   clean_install.sh check FOLDER DEB    install DEB in both and check them
@@ -72,7 +72,7 @@ mount_system() {
 # Every mount under the folder, deepest first.
 unmount_all() {
   local folder=$1 point
-  findmnt -rn -o TARGET | grep -F "$folder/" | sort -r | while read -r point; do
+  findmnt -rn -o TARGET | { grep -F "$folder/" || true; } | sort -r | while read -r point; do
     umount "$point" 2>/dev/null || umount -l "$point"
   done
 }
@@ -174,10 +174,13 @@ remove_package() {
   while read -r type path; do
     path=/${path#./}
     path=${path%/}
-    [ "$path" = / ] && continue
+    [ -n "$path" ] || continue
     if [ "$type" = d ]; then
-      # A folder may stay if it was there before the install (/usr/games ...).
-      [ -d "$root$path" ] && ! grep -qxF "$path" "$root.dirs-before" && left+=("$path/")
+      # A folder may stay when it was there before the install (/usr/games
+      # ...) or when a package that came with it owns it too (on Debian 13
+      # the toolkit behind SDL brings the hicolor icon theme's folders).
+      [ -d "$root$path" ] && ! grep -qxF "$path" "$root.dirs-before" &&
+        ! in_system "$root" dpkg-query -S "$path" >/dev/null 2>&1 && left+=("$path/")
     elif [ -e "$root$path" ] || [ -L "$root$path" ]; then
       left+=("$path")
     fi
@@ -189,7 +192,8 @@ check() {
   local folder=$1 deb=$2 release pids=() status=0 start
   [ -f "$folder/prepared" ] || fail "the clean systems in $folder were not prepared"
   [ -f "$deb" ] || fail "no package $deb"
-  trap 'stop_display; unmount_all "$folder"' EXIT
+  mounted_in=$folder  # global: the trap runs after this function has returned
+  trap 'stop_display; unmount_all "$mounted_in"' EXIT
   start=$SECONDS
   for release in "${releases[@]}"; do
     mount_system "$folder/$release"
@@ -211,8 +215,12 @@ check() {
 cleanup() {
   local folder=$1
   [ -d "$folder" ] || return 0
-  if [ -f "$folder/prepare.pid" ]; then
-    kill -- "-$(cat "$folder/prepare.pid")" 2>/dev/null || true
+  # A debootstrap still running (run-tests.sh ended early): its whole group,
+  # once it is sure that the group is still the one run-tests.sh started.
+  local pid
+  pid=$(cat "$folder/prepare.pid" 2>/dev/null || true)
+  if [ -n "$pid" ] && [ ! -f "$folder/prepared" ] && [ "$(ps -o pgid= -p "$pid" | tr -d ' ')" = "$pid" ]; then
+    kill -- "-$pid" 2>/dev/null || true
     sleep 1
   fi
   unmount_all "$folder"
