@@ -17,6 +17,7 @@
 #include "presentation/video.h"
 #include "shell/shell.h"
 #include "support.h"
+#include "virtual_joystick.h"
 #include "world/fish.h"
 #include "world/penguin.h"
 
@@ -214,29 +215,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Sequence> &info) { return std::string(info.param.name); });
 
 namespace {
-// SDL2's description of a virtual joystick (SDL 2.24 and later, version 1).
-struct VirtualJoystickDesc {
-    Uint16 version;
-    Uint16 type;
-    Uint16 naxes;
-    Uint16 nbuttons;
-    Uint16 nhats;
-    Uint16 vendor_id;
-    Uint16 product_id;
-    Uint16 padding;
-    Uint32 button_mask;
-    Uint32 axis_mask;
-    const char *name;
-    void *userdata;
-    void (*Update)(void *);
-    void (*SetPlayerIndex)(void *, int);
-    int (*Rumble)(void *, Uint16, Uint16);
-    int (*RumbleTriggers)(void *, Uint16, Uint16);
-    int (*SetLED)(void *, Uint8, Uint8, Uint8);
-    int (*SendEffect)(void *, const void *, int);
-};
-constexpr Uint16 joystick_type_gamecontroller = 1;
-constexpr Uint32 sdl2_init_joystick = 0x200;
 
 // The SDL2 calls a test makes beside the game, in the library sdl12-compat loaded.
 struct Sdl2 {

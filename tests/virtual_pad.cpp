@@ -15,29 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace {
-// SDL2's description of a virtual joystick (SDL 2.24 and later, version 1).
-struct VirtualJoystickDesc {
-    Uint16 version;
-    Uint16 type;
-    Uint16 naxes;
-    Uint16 nbuttons;
-    Uint16 nhats;
-    Uint16 vendor_id;
-    Uint16 product_id;
-    Uint16 padding;
-    Uint32 button_mask;
-    Uint32 axis_mask;
-    const char *name;
-    void *userdata;
-    void (*Update)(void *);
-    void (*SetPlayerIndex)(void *, int);
-    int (*Rumble)(void *, Uint16, Uint16);
-    int (*RumbleTriggers)(void *, Uint16, Uint16);
-    int (*SetLED)(void *, Uint8, Uint8, Uint8);
-    int (*SendEffect)(void *, const void *, int);
-};
+#include "virtual_joystick.h"
 
+namespace {
 int (*set_button)(void *, int, Uint8) = nullptr;
 int (*set_axis)(void *, int, Sint16) = nullptr;
 void *controller = nullptr;
@@ -84,13 +64,13 @@ void attach() {
     }
     // Held for the whole run, so that the game's looks for a controller (its
     // joystick subsystem stopped and started) leave the virtual one attached.
-    if (init(0x200) != 0) {
+    if (init(sdl2_init_joystick) != 0) {
         printf("virtual pad: unavailable: SDL2's joysticks do not start\n");
         return;
     }
     VirtualJoystickDesc desc{};
     desc.version = 1;
-    desc.type = 1;  // a game controller
+    desc.type = joystick_type_gamecontroller;
     desc.naxes = 6;
     desc.nbuttons = 21;
     desc.name = "Virtual Test Controller";
