@@ -21,17 +21,24 @@ phase_done "installing what was missing"
 # debootstrap meanwhile, in the background (mostly downloads); they are
 # unmounted and removed on every way out.
 systems=$(mktemp -d /var/tmp/brinehop-clean.XXXXXX)
-trap 'tests/package/clean_install.sh cleanup "$systems"' EXIT
+sanitizer_build=
+trap '[ -z "$sanitizer_build" ] || kill -- -"$sanitizer_build" 2>/dev/null; tests/package/clean_install.sh cleanup "$systems"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 setsid tests/package/clean_install.sh prepare "$systems" >"$systems/prepare.log" 2>&1 &
 prepare_pid=$!
 echo "$prepare_pid" >"$systems/prepare.pid"
 
-# 1. The plain build and all its tests.
+# 1. The plain build and all its tests. While its window scripts run (they
+# mostly wait on the game's clock, one at a time) the sanitizer build of the
+# next phase is compiled beside them at the lowest priority.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
 cmake --build build -j"$jobs"
-(cd build && ctest --output-on-failure -j"$jobs")
+(cd build && ctest --output-on-failure -j"$jobs" -E '^script\.')
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINEHOP_SANITIZE=ON -DBUILD_TESTING=ON
+setsid nice -n 19 cmake --build build-asan -j"$jobs" >"$systems/sanitizer-build.log" 2>&1 &
+sanitizer_build=$!
+(cd build && ctest --output-on-failure -R '^script\.')
 phase_done "the plain build and its tests"
 
 # 2. The same tests with the sanitizers; the game the tests run is sanitized too.
@@ -41,8 +48,8 @@ phase_done "the plain build and its tests"
 # outlive its unloading and can be neither named nor suppressed, so the window
 # scripts run without the leak check (memory errors and undefined behaviour
 # still stop them).
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBRINEHOP_SANITIZE=ON -DBUILD_TESTING=ON
-cmake --build build-asan -j"$jobs"
+wait "$sanitizer_build" || { tail -n 60 "$systems/sanitizer-build.log"; echo "The sanitizer build failed." >&2; exit 1; }
+sanitizer_build=
 export UBSAN_OPTIONS=print_stacktrace=1
 (cd build-asan &&
   ASAN_OPTIONS=fast_unwind_on_malloc=0 \
