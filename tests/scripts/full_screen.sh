@@ -15,7 +15,8 @@ set -euo pipefail
 exe=$1 run_dir=$2 build_dir=$3
 . "$(dirname "$0")/lib/window.bash"
 work=$(mktemp -d)
-trap 'stop_display; [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null; rm -rf "$work"' EXIT
+# openbox may have gone with its X server already.
+trap 'stop_display; [ -z "${wm_pid:-}" ] || kill "$wm_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 for tool in openbox xwininfo xprop; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps.sh test)"; exit 77; }

@@ -51,6 +51,14 @@ is_teal "$work/level.png" 638 2 || fail "the HUD strip should reach the right ed
 is_teal "$work/level.png" 470 2 && fail "nothing teal left of the HUD strip"
 read -r dark fishy < <(sprites "$work/level.png")
 ((dark >= 200)) || fail "the penguin should be drawn ($dark dark pixels)"
+# A fish swimming close by the penguin, or seen from its back as it heads
+# straight up or down, shows little orange: the fish get a few more looks.
+for _ in 1 2 3 4; do
+  ((fishy >= 60)) && break
+  sleep 0.4
+  shot "$work/level-again.png"
+  read -r _ fishy < <(sprites "$work/level-again.png")
+done
 ((fishy >= 60)) || fail "the fish should be drawn ($fishy orange pixels away from the penguin)"
 
 # Untouched, the level runs out of time after 30 seconds and the prompt
