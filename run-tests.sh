@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs every test: the plain
 # build, the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # a short session of the game under valgrind's memcheck, the Debian package,
-# and the package installed on clean Debian 12 and 13 systems. Any failure
+# and each release's package installed on clean Debian 12 and 13 systems. Any failure
 # fails it. It prints how long each phase took.
 set -euo pipefail
 cd "$(dirname "$0")"
@@ -17,15 +17,24 @@ tools/install-deps.sh test
 jobs=$(nproc)
 phase_done "installing what was missing"
 
+# The X displays' lock files and sockets there before the tests: any that a
+# test leaves behind, its server gone, fails the run at the end.
+x_files() { ls -d /tmp/.X*-lock /tmp/.X11-unix/X* 2>/dev/null | sort || true; }
+x_files_before=$(x_files)
+
 # The clean Debian 12 and 13 systems for the last phase are made with
-# debootstrap meanwhile, in the background (mostly downloads); they are
-# unmounted and removed on every way out.
+# debootstrap meanwhile, in the background (mostly downloads), and the
+# package for the release this machine does not run is built in one of them
+# (from the checkout as it is, uncommitted changes to tracked files included);
+# they are unmounted and removed on every way out.
 systems=$(mktemp -d /var/tmp/brinehop-clean.XXXXXX)
 sanitizer_build=
 trap '[ -z "$sanitizer_build" ] || kill -- -"$sanitizer_build" 2>/dev/null; tests/package/clean_install.sh cleanup "$systems"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-setsid tests/package/clean_install.sh prepare "$systems" >"$systems/prepare.log" 2>&1 &
+snapshot=$(git stash create)
+git archive -o "$systems/source.tar" "${snapshot:-HEAD}"
+setsid tests/package/clean_install.sh prepare "$systems" "$systems/source.tar" >"$systems/prepare.log" 2>&1 &
 prepare_pid=$!
 echo "$prepare_pid" >"$systems/prepare.pid"
 
@@ -72,11 +81,23 @@ phase_done "the session under memcheck"
 tests/package/deb.sh "$systems"
 phase_done "the Debian package"
 
-# 5. The package installed with apt on the clean Debian 12 and 13 systems,
-# played there under Xvfb, and removed again (tests/package/clean_install.sh).
+# 5. On the clean Debian 12 and 13 systems, the package built on each release
+# installed with apt, played there under Xvfb, and removed again; Debian 12's
+# package on Debian 13 too (tests/package/clean_install.sh).
 wait "$prepare_pid" || { cat "$systems/prepare.log"; echo "The clean systems could not be made." >&2; exit 1; }
 cat "$systems/prepare.log"
 tests/package/clean_install.sh check "$systems" "$systems"/brinehop_*.deb
-phase_done "the package on clean Debian 12 and 13"
+phase_done "the packages on clean Debian 12 and 13"
+
+# No X server's lock file or socket left behind by a server that has gone.
+left=()
+while read -r file; do
+  [ -n "$file" ] || continue
+  number=${file##*X}
+  number=${number%-lock}
+  holder=$(tr -dc 0-9 <"/tmp/.X$number-lock" 2>/dev/null || true)
+  [ -n "$holder" ] && [ -d "/proc/$holder" ] || left+=("$file")
+done < <(comm -13 <(echo "$x_files_before") <(x_files))
+[ ${#left[@]} = 0 ] || { echo "FAIL: the tests left X files of servers that have gone: ${left[*]}" >&2; exit 1; }
 printf 'run-tests: %s\n' "${phases[@]}" "all: $SECONDS s"
 echo "All tests passed."

@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
 # The Debian package installed the way a user installs it, on clean systems:
 # a minimal Debian 12 (bookworm) and a minimal Debian 13 (trixie), each made
-# with debootstrap in a folder of its own. In each one:
+# with debootstrap in a folder of its own.
+#
+# Each release installs a package built on that release, as Debian's own
+# builders build one for each: a package links against its release's C
+# library, and one built on Debian 13 asks for a newer glibc than Debian 12
+# has. The release this machine runs gets the package built here (DEB below);
+# the other gets one built inside a copy of its clean system made for the
+# purpose (its build dependencies installed there, dpkg-buildpackage with
+# nocheck: the unit tests ran here already). Debian 13 then also gets Debian
+# 12's package, as a user who copies the .deb from an older system would.
+# In each system, for each package:
 # - `apt-get install ./brinehop_….deb` brings the dependencies from the
 #   archive, and the SDL 1.2 it brings is sdl12-compat (libSDL-1.2 from the
 #   sdl12-compat source package, SDL2 beside it in the running game);
@@ -11,10 +21,16 @@
 # - `apt-get remove brinehop` leaves none of the package's files behind, and
 #   none of its folders that were not there before and no other package owns.
 #
-#   clean_install.sh prepare FOLDER      debootstrap both systems into FOLDER
-#   clean_install.sh check FOLDER DEB    install DEB in both and check them
+#   clean_install.sh prepare FOLDER SOURCE.tar
+#                                        debootstrap both systems into FOLDER,
+#                                        and build the package from the source
+#                                        tree in SOURCE.tar for each release
+#                                        this machine does not run
+#   clean_install.sh check FOLDER DEB    install the packages in both and check
+#                                        them; DEB is the package built here
 #   clean_install.sh cleanup FOLDER      unmount everything there and remove it
-#   clean_install.sh all DEB             the three in one go, in a new folder
+#   clean_install.sh all DEB             the three in one go, in a new folder,
+#                                        building from the checkout's HEAD
 #
 # run-tests.sh starts "prepare" early, in the background, and calls "check"
 # once the package is built, "cleanup" on every way out. A download that fails
@@ -22,27 +38,23 @@
 # machine's apt uses (BRINEHOP_DEBIAN_MIRROR overrides it). debootstrap's and
 # apt's downloads are kept in build/clean-install-cache for the next run.
 set -euo pipefail
-[ "$(id -u)" = 0 ] || exec sudo "$0" "$@"
 repo=$(cd "$(dirname "$0")/../.." && pwd)
+if [ "${1:-}" = all ] && [ -z "${BRINEHOP_SOURCE_TAR:-}" ]; then
+  # The source for the other release's package, taken as the checkout's own
+  # user (git refuses a repository of another user to root).
+  BRINEHOP_SOURCE_TAR=$(mktemp /tmp/brinehop-source.XXXXXX.tar)
+  git -C "$repo" archive -o "$BRINEHOP_SOURCE_TAR" HEAD
+  export BRINEHOP_SOURCE_TAR
+fi
+[ "$(id -u)" = 0 ] || exec sudo --preserve-env=BRINEHOP_SOURCE_TAR,BRINEHOP_DEBIAN_MIRROR "$0" "$@"
 . "$repo/tests/scripts/lib/window.bash"
 . "$repo/tests/package/title.bash"
-releases=(bookworm trixie)
+releases=(bookworm trixie)  # oldest first
 cache="$repo/build/clean-install-cache"
 tries=3
+host_release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 
 note() { echo "clean install: $*"; }
-
-mirror() {
-  if [ -n "${BRINEHOP_DEBIAN_MIRROR:-}" ]; then
-    echo "$BRINEHOP_DEBIAN_MIRROR"
-    return
-  fi
-  local found
-  found=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
-    grep -E '^(deb|URIs:)[[:space:]]' | grep -oE 'https?://[^[:space:]]+/debian/?' | grep -v -- '-security' |
-    head -n 1 || true)
-  echo "${found:-http://deb.debian.org/debian}"
-}
 
 # Runs a command in the system at $1 with a clean environment.
 in_system() {
@@ -52,6 +64,8 @@ in_system() {
     DEBIAN_FRONTEND=noninteractive "$@"
 }
 
+# mount_system ROOT: what a system needs mounted to install and play in it.
+# Its apt downloads are kept in the cache of its release, the last part of ROOT.
 mount_system() {
   local root=$1
   mountpoint -q "$root/proc" || mount -t proc proc "$root/proc"
@@ -83,7 +97,7 @@ bootstrap() {
   mkdir -p "$cache/debootstrap/$release"
   for try in $(seq "$tries"); do
     if debootstrap --variant=minbase --cache-dir="$cache/debootstrap/$release" \
-      "$release" "$root" "$(mirror)" >"$root.log" 2>&1; then
+      "$release" "$root" "$(debian_mirror)" >"$root.log" 2>&1; then
       note "$release: debootstrap took $((SECONDS - start)) s"
       return 0
     fi
@@ -96,17 +110,67 @@ bootstrap() {
   return 1
 }
 
+# build_package RELEASE FOLDER SOURCE.tar: the package built on RELEASE, in
+# FOLDER/build/RELEASE, a copy of its clean system taken before anything is
+# installed there; leaves the .deb in FOLDER/packages/RELEASE. It builds at
+# the lowest priority, beside the game's own builds.
+build_package() {
+  local release=$1 folder=$2 source=$3 start=$SECONDS try
+  local root="$folder/build/$release" log="$folder/build/$release.log"
+  mkdir -p "$folder/build" "$folder/packages/$release"
+  cp -a --reflink=auto "$folder/$release" "$root"
+  mount_system "$root"
+  mkdir -p "$root/usr/src/brinehop"
+  tar -x -C "$root/usr/src/brinehop" -f "$source"
+  for try in $(seq "$tries"); do
+    in_system "$root" apt-get -o Acquire::Retries=3 update >"$log" 2>&1 &&
+      in_system "$root" apt-get -o Acquire::Retries=3 build-dep -y --no-install-recommends -P nocheck \
+        /usr/src/brinehop >>"$log" 2>&1 && break
+    note "$release: installing the build dependencies failed (try $try of $tries): $(grep -E '^(E|W):' "$log" | tail -n 2)"
+    [ "$try" != "$tries" ] || { tail -n 30 "$log" >&2; return 1; }
+    sleep 5
+  done
+  note "$release: build dependencies installed after $((SECONDS - start)) s"
+  in_system "$root" sh -c 'cd /usr/src/brinehop &&
+    DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" nice -n 19 dpkg-buildpackage -us -uc -b --build-profiles=nocheck' >>"$log" 2>&1 ||
+    { tail -n 60 "$log" >&2; note "$release: dpkg-buildpackage failed"; return 1; }
+  mv "$root"/usr/src/brinehop_*.deb "$folder/packages/$release/"
+  unmount_all "$root"
+  rm -rf --one-file-system "$root"
+  note "$release: package built there after $((SECONDS - start)) s: $(basename "$folder/packages/$release"/brinehop_*.deb)"
+}
+
+# bootstrap_release RELEASE FOLDER SOURCE.tar: the clean system, and the
+# release's own package when this machine runs another release.
+bootstrap_release() {
+  local release=$1 folder=$2 source=$3
+  bootstrap "$release" "$folder/$release" || return 1
+  [ "$release" = "$host_release" ] || build_package "$release" "$folder" "$source"
+}
+
 prepare() {
-  local folder=$1 release pids=() status=0 start=$SECONDS
+  local folder=$1 source=$2 release pids=() status=0 start=$SECONDS
+  [ -f "$source" ] || fail "no source archive $source"
   mkdir -p "$folder"
   for release in "${releases[@]}"; do
-    bootstrap "$release" "$folder/$release" &
+    bootstrap_release "$release" "$folder" "$source" &
     pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "$pid" || status=1; done
-  [ "$status" = 0 ] || fail "debootstrap could not make the clean systems"
+  [ "$status" = 0 ] || fail "the clean systems or their packages could not be made"
   touch "$folder/prepared"
   note "both systems ready after $((SECONDS - start)) s"
+}
+
+# The package built on RELEASE: the one built here, or the one built in a
+# system of that release.
+package_for() {
+  local release=$1 folder=$2 deb=$3
+  if [ "$release" = "$host_release" ]; then
+    echo "$deb"
+  else
+    ls "$folder/packages/$release"/brinehop_*.deb
+  fi
 }
 
 # apt-get install ./the.deb in one system, as its root user would.
@@ -188,26 +252,45 @@ remove_package() {
   [ ${#left[@]} = 0 ] || fail "$release: apt-get remove left behind: ${left[*]}"
 }
 
+# Where the package came from, for the notes.
+built_on() {
+  local deb=$1 folder=$2
+  case $deb in
+    "$folder"/packages/*) echo "built in a clean $(basename "$(dirname "$deb")")" ;;
+    *) echo "built here, on ${host_release:-this system}" ;;
+  esac
+}
+
 check() {
-  local folder=$1 deb=$2 release pids=() status=0 start
+  local folder=$1 deb=$2 release pids=() status=0 start own oldest
   [ -f "$folder/prepared" ] || fail "the clean systems in $folder were not prepared"
   [ -f "$deb" ] || fail "no package $deb"
   mounted_in=$folder  # global: the trap runs after this function has returned
   trap 'stop_display; unmount_all "$mounted_in"' EXIT
   start=$SECONDS
   for release in "${releases[@]}"; do
+    own=$(package_for "$release" "$folder" "$deb") || fail "no package built on $release"
     mount_system "$folder/$release"
-    install_package "$folder/$release" "$deb" &
+    install_package "$folder/$release" "$own" &
     pids+=($!)
   done
   for pid in "${pids[@]}"; do wait "$pid" || status=1; done
   [ "$status" = 0 ] || fail "apt-get could not install the package"
   note "installing in both took $((SECONDS - start)) s"
+  oldest=$(package_for "${releases[0]}" "$folder" "$deb")
   for release in "${releases[@]}"; do
     start=$SECONDS
-    note "$release: apt installed $(sdl_packages "$folder/$release" | paste -sd, | sed 's/,/, /g')"
+    own=$(package_for "$release" "$folder" "$deb")
+    note "$release: $(basename "$own"), $(built_on "$own" "$folder"); apt installed $(sdl_packages "$folder/$release" | paste -sd, | sed 's/,/, /g')"
     play "$folder/$release"
-    remove_package "$folder/$release" "$deb"
+    remove_package "$folder/$release" "$own"
+    if [ "$release" != "${releases[0]}" ]; then
+      # The oldest release's package on this newer one.
+      install_package "$folder/$release" "$oldest" || fail "$release: apt-get could not install ${releases[0]}'s package"
+      note "$release: ${releases[0]}'s package, $(built_on "$oldest" "$folder"), installed too"
+      play "$folder/$release"
+      remove_package "$folder/$release" "$oldest"
+    fi
     note "$release: ok (playing and removing took $((SECONDS - start)) s)"
   done
 }
@@ -229,20 +312,20 @@ cleanup() {
 }
 
 case "${1:-}" in
-  prepare) prepare "$2" ;;
+  prepare) prepare "$2" "$3" ;;
   check) check "$2" "$3" ;;
   cleanup) cleanup "$2" ;;
   all)
     deb=$(realpath "$2")
     folder=$(mktemp -d /var/tmp/brinehop-clean.XXXXXX)
-    trap 'cleanup "$folder"' EXIT
+    trap 'cleanup "$folder"; rm -f "$BRINEHOP_SOURCE_TAR"' EXIT
     trap 'exit 130' INT
     trap 'exit 143' TERM
-    prepare "$folder"
+    prepare "$folder" "$BRINEHOP_SOURCE_TAR"
     ("$0" check "$folder" "$deb")
     ;;
   *)
-    echo "usage: $0 prepare FOLDER | check FOLDER DEB | cleanup FOLDER | all DEB" >&2
+    echo "usage: $0 prepare FOLDER SOURCE.tar | check FOLDER DEB | cleanup FOLDER | all DEB" >&2
     exit 2
     ;;
 esac

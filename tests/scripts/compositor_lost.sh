@@ -64,8 +64,7 @@ for run in $(seq "$runs"); do
   echo "run $run, SIG$signal: $outcome"
   [ -z "$children" ] || kill -KILL $children 2>/dev/null || true
   wait "$weston_pid" 2>/dev/null || true
-  rm -rf "$weston_dir"
-  weston_pid=
+  forget_weston
 done
 
 echo "compositor killed $runs times: $ended ended with status 1 and the line within 2 s, $hung hung, $other otherwise"

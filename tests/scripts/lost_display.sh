@@ -26,7 +26,7 @@ check_gone() {  # $1: what happened to the display
 
 start_display
 start_game_with_stderr
-kill "$xvfb_pid"
+end_x_server "$xvfb_pid" "$DISPLAY"
 check_gone "X server killed"
 
 start_display

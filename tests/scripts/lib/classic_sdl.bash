@@ -2,11 +2,33 @@
 # folder of the build for the game to load through LD_LIBRARY_PATH, beside the
 # system's sdl12-compat and without replacing it.
 
+# Debian 13 no longer has classic SDL 1.2 (its libsdl1.2debian is
+# sdl12-compat), so there the library is Debian 12's package, fetched from the
+# pool of the mirror apt uses and checked against the checksum below (Debian
+# 12's archive lists it so): the library loads on Debian 13 as it is, its
+# own dependencies being there under the same names of their libraries.
+classic_sdl_deb=pool/main/libs/libsdl1.2/libsdl1.2debian_1.2.15+dfsg2-8_amd64.deb
+classic_sdl_sha256=3961223ed968d7160b40c4949a689054d0e608c8729ea8961a90ae8e49f69f4d
+
+# The Debian mirror this machine's apt uses (BRINEHOP_DEBIAN_MIRROR overrides it).
+debian_mirror() {
+  if [ -n "${BRINEHOP_DEBIAN_MIRROR:-}" ]; then
+    echo "$BRINEHOP_DEBIAN_MIRROR"
+    return
+  fi
+  local found
+  found=$(cat /etc/apt/sources.list /etc/apt/sources.list.d/*.list /etc/apt/sources.list.d/*.sources 2>/dev/null |
+    grep -E '^(deb|URIs:)[[:space:]]' | grep -oE 'https?://[^[:space:]]+/debian/?' | grep -v -- '-security' |
+    head -n 1 || true)
+  found=${found:-http://deb.debian.org/debian}
+  echo "${found%/}"
+}
+
 # classic_sdl_folder BUILD_DIR: prints the folder holding the classic
 # libSDL-1.2.so.0, fetching and unpacking the package the first time for that
-# build folder. Fails with the reason on standard error when apt knows no
-# classic SDL 1.2 (Debian 13's archive has only sdl12-compat under that name)
-# or cannot fetch it.
+# build folder: the 1.2.15 that apt knows, or else Debian 12's from the
+# mirror's pool. Fails with the reason on standard error when neither can be
+# had.
 classic_sdl_folder() {
   local root="$1/classic-sdl"
   mkdir -p "$1"
@@ -14,27 +36,39 @@ classic_sdl_folder() {
     # Scripts that run side by side fetch it once between them.
     flock 9
     [ -n "$(find "$root" -name libSDL-1.2.so.0 2>/dev/null)" ] && exit 0
-    local version
+    local version download
     version=$(apt-cache madison libsdl1.2debian 2>/dev/null | awk -F' *[|] *' '$2 ~ /^1\.2\.15/ { print $2; exit }')
-    if [ -z "$version" ]; then
-      local known
-      known=$(apt-cache madison libsdl1.2debian 2>/dev/null | awk -F' *[|] *' '{ printf " %s", $2 }')
-      echo "apt knows no classic SDL 1.2.15 (libsdl1.2debian 1.2.15) here; it knows:${known:- no libsdl1.2debian at all (apt-get update?)}" >&2
-      exit 1
-    fi
-    local download
     download=$(mktemp -d)
-    # The archive is across the network: one more try before giving up.
-    if ! (cd "$download" && { apt-get download -q "libsdl1.2debian=$version" >/dev/null 2>apt.err ||
-      { sleep 2 && apt-get download -q "libsdl1.2debian=$version" >/dev/null 2>apt.err; }; }); then
-      echo "apt-get download libsdl1.2debian=$version failed twice: $(tail -n 2 "$download/apt.err")" >&2
-      rm -rf "$download"
-      exit 1
+    if [ -n "$version" ]; then
+      # The archive is across the network: one more try before giving up.
+      if ! (cd "$download" && { apt-get download -q "libsdl1.2debian=$version" >/dev/null 2>apt.err ||
+        { sleep 2 && apt-get download -q "libsdl1.2debian=$version" >/dev/null 2>apt.err; }; }); then
+        echo "apt-get download libsdl1.2debian=$version failed twice: $(tail -n 2 "$download/apt.err")" >&2
+        rm -rf "$download"
+        exit 1
+      fi
+    else
+      if [ "$(dpkg --print-architecture)" != amd64 ]; then
+        echo "apt knows no classic SDL 1.2.15 here, and Debian 12's is fetched for amd64 only" >&2
+        rm -rf "$download"
+        exit 1
+      fi
+      local url
+      url="$(debian_mirror)/$classic_sdl_deb"
+      # apt's own downloader checks the file against the checksum.
+      if ! { /usr/lib/apt/apt-helper download-file "$url" "$download/${classic_sdl_deb##*/}" \
+        "SHA256:$classic_sdl_sha256" >"$download/apt.err" 2>&1 ||
+        { sleep 2 && /usr/lib/apt/apt-helper download-file "$url" "$download/${classic_sdl_deb##*/}" \
+          "SHA256:$classic_sdl_sha256" >"$download/apt.err" 2>&1; }; }; then
+        echo "apt knows no classic SDL 1.2.15 here, and Debian 12's $url could not be fetched twice: $(tail -n 2 "$download/apt.err")" >&2
+        rm -rf "$download"
+        exit 1
+      fi
     fi
     rm -rf "$root"
     dpkg-deb -x "$download"/libsdl1.2debian_*.deb "$root"
     rm -rf "$download"
-    [ -n "$(find "$root" -name libSDL-1.2.so.0)" ] || { echo "the package libsdl1.2debian=$version holds no libSDL-1.2.so.0" >&2; exit 1; }
+    [ -n "$(find "$root" -name libSDL-1.2.so.0)" ] || { echo "the package libsdl1.2debian ${version:-1.2.15+dfsg2-8} holds no libSDL-1.2.so.0" >&2; exit 1; }
   ) 9>"$1/classic-sdl.lock" || return 1
   dirname "$(find "$root" -name libSDL-1.2.so.0 | head -n 1)"
 }

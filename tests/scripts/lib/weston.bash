@@ -40,14 +40,35 @@ xwayland_pid() {
 }
 
 # Ends weston, its Xwayland and the clients it launched, and removes its folder.
+# Xwayland is ended first, with SIGTERM, so that it removes its display's lock
+# and socket; what a killed one left is removed after.
 stop_weston() {
   [ -n "${weston_pid:-}" ] || return 0
   local children
   children=$(pgrep -P "$weston_pid" || true)
+  end_weston_xwayland
   kill -KILL "$weston_pid" 2>/dev/null || true
   wait "$weston_pid" 2>/dev/null || true
   [ -z "$children" ] || kill -KILL $children 2>/dev/null || true
+  forget_weston
+}
+
+# Ends weston's Xwayland, if it runs, with SIGTERM and up to 5 s to go.
+end_weston_xwayland() {
+  local xwayland
+  xwayland=$(xwayland_pid || true)
+  [ -n "$xwayland" ] || return 0
+  kill -TERM "$xwayland" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$xwayland" 2>/dev/null || return 0
+    sleep 0.1
+  done
+}
+
+# After weston has gone: removes its folder and what its Xwayland left.
+forget_weston() {
   rm -rf "$weston_dir"
+  remove_stale_x_files "${xwayland_display:-}"
   weston_pid=
 }
 

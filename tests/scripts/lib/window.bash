@@ -60,7 +60,38 @@ start_display() {
 
 stop_display() {
   [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
-  [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ -n "${xvfb_pid:-}" ]; then
+    end_x_server "$xvfb_pid" "${DISPLAY:-}"
+    xvfb_pid=
+  fi
+}
+
+# end_x_server PID :N: ends an X server this shell started so that it cleans
+# up after itself (SIGTERM and a wait; SIGKILL only when it does not go within
+# 5 s), then removes what it left of display :N.
+end_x_server() {
+  local pid=$1 display=$2
+  kill -TERM "$pid" 2>/dev/null || true
+  for _ in $(seq 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  remove_stale_x_files "$display"
+}
+
+# remove_stale_x_files :N: an X server that was killed leaves its lock file and
+# its socket; they keep display :N from being used again. Removes them when no
+# process holds the lock any more.
+remove_stale_x_files() {
+  local number=${1#:} holder
+  number=${number%%.*}
+  [[ $number =~ ^[0-9]+$ ]] || return 0
+  [ -e "/tmp/.X$number-lock" ] || [ -e "/tmp/.X11-unix/X$number" ] || return 0
+  holder=$(tr -dc 0-9 <"/tmp/.X$number-lock" 2>/dev/null || true)
+  if [ -n "$holder" ] && [ -d "/proc/$holder" ]; then return 0; fi
+  rm -f "/tmp/.X$number-lock" "/tmp/.X11-unix/X$number"
 }
 
 # The same for a game too short-lived to look at while it runs: started with
