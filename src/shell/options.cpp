@@ -20,6 +20,7 @@ const char usage[] =
     "  after a level y plays on, n, q or ESC go back to the title\n"
     "  anywhere      F11 or Alt+Enter switches between the window and full screen\n"
     "                m mutes and unmutes the music and sounds\n"
+    "\n"
     "The title screen names its keys in a line under the title.\n";
 }  // namespace
 
