@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/shell.h"
 #include "support.h"
 
 namespace {
@@ -26,6 +27,7 @@ class AudioTest : public ::testing::Test {
         open = true;
     }
     void TearDown() override {
+        if (audio_muted() != 0) toggle_mute();  // the next case starts unmuted
         if (open) shutdown_audio();
         SDL_Quit();
         std::filesystem::current_path(original);
@@ -142,6 +144,97 @@ TEST_F(AudioTest, ShutdownStopsEverythingAndClosesTheMixer) {
     int frequency, channels;
     Uint16 format;
     EXPECT_EQ(Mix_QuerySpec(&frequency, &format, &channels), 0);
+}
+
+// ---------------------------------------------------------------- mute
+
+// The mixer's volumes as a muted or unmuted game leaves them: the music at 0
+// or its 32, every channel at 0 or full, and the effects' own volume of 64
+// untouched either way.
+void expect_volumes(bool muted) {
+    EXPECT_EQ(audio_muted(), muted ? 1 : 0);
+    EXPECT_EQ(Mix_VolumeMusic(-1), muted ? 0 : 32);
+    for (int channel = 0; channel < MIX_CHANNELS; channel++)
+        EXPECT_EQ(Mix_Volume(channel, -1), muted ? 0 : MIX_MAX_VOLUME) << "channel " << channel;
+    for (SoundEffect effect : {burp, gulp, splash})
+        EXPECT_EQ(Mix_VolumeChunk(Mix_GetChunk(effect), -1), 64) << "effect " << effect;
+}
+
+// The keys held at each reading, and whether the game is muted after it.
+struct MuteCase {
+    const char *name;
+    std::vector<std::vector<SDLKey>> readings;
+    std::vector<bool> muted;
+};
+
+void PrintTo(const MuteCase &c, std::ostream *out) { *out << c.name; }
+
+class MuteKey : public AudioTest, public ::testing::WithParamInterface<MuteCase> {};
+
+TEST_P(MuteKey, TogglesOncePerPress) {
+    const MuteCase &c = GetParam();
+    ASSERT_EQ(c.readings.size(), c.muted.size());
+    // Every effect on its channel and the music, so that the volumes apply to
+    // sounds that are playing.
+    play_music(0);
+    for (SoundEffect effect : {burp, gulp, splash}) play_sound(effect);
+    Uint8 keys[SDLK_LAST] = {};
+    watch_mute_key(keys);  // a reading with nothing held
+    for (size_t i = 0; i < c.readings.size(); i++) {
+        SCOPED_TRACE("reading " + std::to_string(i));
+        for (SDLKey key : c.readings[i]) keys[key] = 1;
+        const bool was_muted = audio_muted() != 0;
+        EXPECT_EQ(watch_mute_key(keys), was_muted != c.muted[i] ? 1 : 0);
+        expect_volumes(c.muted[i]);
+        for (SDLKey key : c.readings[i]) keys[key] = 0;
+    }
+    EXPECT_EQ(Mix_PlayingMusic(), 1) << "the music plays on, muted or not";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Audio, MuteKey,
+    ::testing::Values(
+        MuteCase{"Tap", {{SDLK_m}, {}}, {true, true}},
+        MuteCase{"HeldOverManyReadings",
+                 {{SDLK_m}, {SDLK_m}, {SDLK_m}, {SDLK_m}},
+                 {true, true, true, true}},
+        MuteCase{"SecondPressUnmutes", {{SDLK_m}, {}, {SDLK_m}, {}}, {true, true, false, false}},
+        MuteCase{"ThirdPressMutesAgain",
+                 {{SDLK_m}, {}, {SDLK_m}, {}, {SDLK_m}},
+                 {true, true, false, false, true}},
+        MuteCase{"WithOtherKeysHeld",
+                 {{SDLK_m, SDLK_SPACE, SDLK_LEFT}, {SDLK_m, SDLK_SPACE}, {SDLK_SPACE}},
+                 {true, true, true}},
+        MuteCase{"OtherKeysDoNothing",
+                 {{SDLK_SPACE},
+                  {SDLK_RETURN, SDLK_h, SDLK_q, SDLK_ESCAPE, SDLK_y, SDLK_n},
+                  {SDLK_F11},
+                  {SDLK_n, SDLK_LSHIFT}},
+                 {false, false, false, false}}),
+    [](const ::testing::TestParamInfo<MuteCase> &info) { return std::string(info.param.name); });
+
+// What starts while muted keeps the volumes of the mute: an effect on its
+// channel, the music with its fade-in. Unmuted, both sound at their own
+// volumes, and the music has carried on meanwhile.
+TEST_F(AudioTest, WhatStartsWhileMutedStaysSilentUntilUnmuted) {
+    toggle_mute();
+    play_music(0);
+    for (SoundEffect effect : {burp, gulp, splash}) {
+        play_sound(effect);
+        EXPECT_EQ(Mix_Playing(effect), 1) << "the mixer plays the effect, unheard";
+    }
+    expect_volumes(true);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    EXPECT_EQ(Mix_FadingMusic(), MIX_FADING_IN);
+    stop_music();
+    play_music(0);  // started afresh, as before a level
+    expect_volumes(true);
+    toggle_mute();
+    expect_volumes(false);
+    EXPECT_EQ(Mix_PlayingMusic(), 1);
+    stop_music();
+    play_music(0);
+    expect_volumes(false);
 }
 
 // ---------------------------------------------------------------- start-up

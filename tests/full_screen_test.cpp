@@ -160,7 +160,7 @@ TEST(Options, HelpNamesTheOptionsAndKeysAndVersionIsOneLine) {
     const std::string help = printed(OptionAnswer::help, &status);
     EXPECT_EQ(0, status);
     for (const char *word : {"Usage: brinehop", "-f, --fullscreen", "--help", "--version", "F11",
-                             "Alt+Enter", "RETURN", "SPACE", "ESC"})
+                             "Alt+Enter", "RETURN", "SPACE", "ESC", "m mutes"})
         EXPECT_NE(std::string::npos, help.find(word)) << word << " missing from:\n" << help;
     for (size_t start = 0, end; (end = help.find('\n', start)) != std::string::npos;
          start = end + 1)

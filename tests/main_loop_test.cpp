@@ -45,6 +45,7 @@ class MainLoop : public ::testing::Test {
         teal = static_cast<Uint16>(SDL_MapRGB(screen->format, 0, 128, 128));
     }
     void TearDown() override {
+        if (audio_muted() != 0) toggle_mute();  // the next case starts unmuted
         release_all_keys();
         restore_platform();
         close_game_graphics();
@@ -417,6 +418,7 @@ struct Flow {
     Screen next;               // where the player is four passes after letting go
     const char *prompt;        // the prompt showing then, if any
     bool ends;                 // the program ends instead, with status 0
+    bool mutes = false;        // muted at the end: 'm' was pressed once
 };
 
 void PrintTo(const Flow &flow, std::ostream *out) { *out << flow.name; }
@@ -459,6 +461,7 @@ TEST_P(ScreenFlow, KeysActOnlyOnTheScreenTheyWerePressedOn) {
         }
     });
     EXPECT_EQ(0, status);
+    EXPECT_EQ(p.mutes ? 1 : 0, audio_muted());
     if (p.ends) {
         EXPECT_NE(closing, stage) << "the program should have ended on the keys";
         return;
@@ -543,6 +546,26 @@ INSTANTIATE_TEST_SUITE_P(
         Flow{"title_f11", Screen::title, {SDLK_F11}, 3, Screen::title, nullptr, false},
         Flow{"level_f11", Screen::level, {SDLK_F11}, 3, Screen::level, nullptr, false},
         Flow{"prompt_f11", Screen::prompt, {SDLK_F11}, 3, Screen::prompt, lost_prompt, false},
+        // 'm' mutes once a press on every screen and changes no screen.
+        Flow{"title_m", Screen::title, {SDLK_m}, 3, Screen::title, nullptr, false, true},
+        Flow{"title_m_held_a_second",
+             Screen::title,
+             {SDLK_m},
+             24,
+             Screen::title,
+             nullptr,
+             false,
+             true},
+        Flow{"scores_m", Screen::scores, {SDLK_m}, 3, Screen::scores, nullptr, false, true},
+        Flow{"level_m_held_a_second",
+             Screen::level,
+             {SDLK_m},
+             24,
+             Screen::level,
+             nullptr,
+             false,
+             true},
+        Flow{"prompt_m", Screen::prompt, {SDLK_m}, 3, Screen::prompt, lost_prompt, false, true},
         Flow{"title_q", Screen::title, {SDLK_q}, 3, Screen::title, nullptr, true},
         Flow{"title_escape", Screen::title, {SDLK_ESCAPE}, 3, Screen::title, nullptr, true}),
     [](const ::testing::TestParamInfo<Flow> &info) { return std::string(info.param.name); });

@@ -727,3 +727,50 @@ TEST_F(VirtualPad, ControllerPulledOutMidLevelLetsGoAndIsFoundAgain) {
     EXPECT_GT(level_start_ticks, title_again);
     EXPECT_LE(level_start_ticks - title_again, 2000u + 2 * 40);
 }
+
+// The line under the title names the pad's buttons that the title reads, and
+// only those, while a pad is open; the keyboard's keys and the mute always.
+enum class Plugged { nothing, controller, joystick, controller_pulled_out };
+struct TitleLineCase {
+    const char *name;
+    Plugged plugged;
+    const char *layout;
+    std::vector<const char *> named;
+    std::vector<const char *> not_named;
+};
+
+void PrintTo(const TitleLineCase &c, std::ostream *out) { *out << c.name; }
+
+class TitleLine : public VirtualPad, public ::testing::WithParamInterface<TitleLineCase> {};
+
+TEST_P(TitleLine, NamesTheButtonsTheTitleReads) {
+    const TitleLineCase &c = GetParam();
+    if (c.plugged == Plugged::controller || c.plugged == Plugged::controller_pulled_out)
+        plug_in_controller();
+    if (c.plugged == Plugged::joystick) plug_in_joystick();
+    start_game_pad(c.layout);
+    if (c.plugged == Plugged::controller_pulled_out) pull_out();
+    read_pad();
+    const std::string line = title_keys_line();
+    for (const char *word : {"RETURN", "h ", "   q", "ESC", "m mute"})
+        EXPECT_NE(std::string::npos, line.find(word)) << word << " missing from: " << line;
+    for (const char *word : c.named)
+        EXPECT_NE(std::string::npos, line.find(word)) << word << " missing from: " << line;
+    for (const char *word : c.not_named)
+        EXPECT_EQ(std::string::npos, line.find(word)) << word << " named in: " << line;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Pads, TitleLine,
+    ::testing::Values(
+        TitleLineCase{"NoPad", Plugged::nothing, "1", {}, {"A ", "Y ", "Back", "Start"}},
+        TitleLineCase{
+            "Controller", Plugged::controller, "1", {"A play", "Y high", "Back quit"}, {}},
+        TitleLineCase{"PlainJoystick", Plugged::joystick, "0", {"A play"}, {"Y ", "Back"}},
+        TitleLineCase{
+            "ControllerWithoutItsLayout", Plugged::controller, "0", {"A play"}, {"Y ", "Back"}},
+        TitleLineCase{
+            "ControllerPulledOut", Plugged::controller_pulled_out, "1", {}, {"A ", "Y ", "Back"}}),
+    [](const ::testing::TestParamInfo<TitleLineCase> &info) {
+        return std::string(info.param.name);
+    });

@@ -21,6 +21,8 @@ Mix_Music *music_tracks[1] = {nullptr};
 constexpr int effect_volume = 64;
 constexpr int music_volume = 32;
 constexpr int fade_ms = 1000;
+
+bool muted = false;
 }  // namespace
 
 int init_audio() {
@@ -58,7 +60,7 @@ void play_music(int track) {
     if (track == current_track) return;
     if (current_track != -1) Mix_FadeOutMusic(fade_ms);
     Mix_FadeInMusic(music_tracks[track], -1, fade_ms);
-    Mix_VolumeMusic(music_volume);
+    Mix_VolumeMusic(muted ? 0 : music_volume);
     current_track = track;
 }
 
@@ -76,3 +78,14 @@ void shutdown_audio() {
     for (Mix_Music *track : music_tracks) Mix_FreeMusic(track);
     Mix_CloseAudio();
 }
+
+// Every channel at volume 0 silences the effects whatever their own volume,
+// and keeps them silent when they start again; unmuted, the channels are
+// back at full and each effect sounds at its own volume.
+void toggle_mute() {
+    muted = !muted;
+    Mix_Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
+    Mix_VolumeMusic(muted ? 0 : music_volume);
+}
+
+int audio_muted() { return muted ? 1 : 0; }

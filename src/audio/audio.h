@@ -10,3 +10,9 @@ void play_sound(SoundEffect effect);
 void play_music(int track);
 void stop_music();
 void shutdown_audio();
+
+// Mute: music and effects fall silent together while the mixer plays on, so
+// the music carries on unheard and comes back where it has got to. Effects
+// and music started while muted stay silent. The game starts unmuted.
+void toggle_mute();
+int audio_muted();  // 1 while muted

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "base/platform.h"
+#include "presentation/text.h"
 #include "presentation/video.h"
 
 void draw_sky() {
@@ -42,4 +43,18 @@ void draw_title() {
     SDL_Rect place = {panel.x, panel.y, 0, 0};
     SDL_FillRect(screen, &panel, SDL_MapRGB(screen->format, v, v + 128, v + 128));
     SDL_UpperBlit(title_image, nullptr, screen, &place);
+}
+
+void draw_title_keys(const char *line) {
+    if (small_font == nullptr) return;
+    const int top = screen->h / 2 + title_image->h / 2 + 14;
+    // Room for the letters' edge and shadow round the line.
+    SDL_Rect band = {0, static_cast<Sint16>(top - 2), static_cast<Uint16>(screen->w),
+                     static_cast<Uint16>(TTF_FontLineSkip(small_font) + 6)};
+    SDL_Rect whole;
+    SDL_GetClipRect(screen, &whole);
+    SDL_SetClipRect(screen, &band);
+    draw_sea();
+    SDL_SetClipRect(screen, &whole);
+    draw_quiet_line(line, screen->w / 2, top);
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "presentation/video.h"
 
@@ -94,3 +95,47 @@ void forget_hud_text() {
 }
 
 long hud_renders() { return hud_render_count; }
+
+namespace {
+const SDL_Color edge_dark = {6, 30, 44, 0};
+
+// The quiet line last drawn: its letters in white and in the edge's colour,
+// each with its own alpha, rendered once and blitted each time it is drawn.
+struct QuietLine {
+    SDL_Surface *white;
+    SDL_Surface *dark;
+    char text[128];
+    TTF_Font *font;
+};
+QuietLine quiet = {nullptr, nullptr, "", nullptr};
+
+bool quiet_line_kept(const char *text) {
+    return quiet.white != nullptr && quiet.dark != nullptr && quiet.font == small_font &&
+           strcmp(quiet.text, text) == 0;
+}
+}  // namespace
+
+void draw_quiet_line(const char *text, int x, int y) {
+    if (small_font == nullptr || text == nullptr || strlen(text) >= sizeof quiet.text) return;
+    if (!quiet_line_kept(text)) {
+        forget_quiet_line();
+        quiet.white = TTF_RenderText_Blended(small_font, text, text_white);
+        quiet.dark = TTF_RenderText_Blended(small_font, text, edge_dark);
+        quiet.font = small_font;
+        snprintf(quiet.text, sizeof quiet.text, "%s", text);
+        if (quiet.white == nullptr || quiet.dark == nullptr) return;
+    }
+    const int left = x - quiet.white->w / 2;
+    // The edge: the dark letters a pixel out all round, and once more below
+    // and to the right as a shadow.
+    const int edge[][2] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0},
+                           {-1, 1},  {0, 1},  {1, 1},  {1, 2},  {2, 2}};
+    for (const auto &step : edge) blit_at(quiet.dark, left + step[0], y + step[1]);
+    blit_at(quiet.white, left, y);
+}
+
+void forget_quiet_line() {
+    if (quiet.white != nullptr) SDL_FreeSurface(quiet.white);
+    if (quiet.dark != nullptr) SDL_FreeSurface(quiet.dark);
+    quiet = {nullptr, nullptr, "", nullptr};
+}

@@ -1,5 +1,6 @@
 #pragma once
-// Text in teal boxes, and the HUD strip with the score and the seconds left.
+// Text in teal boxes, the HUD strip with the score and the seconds left, and
+// quiet lines without a box.
 
 // The digits of a whole number, no sign and no point ("0", "25"; -7 gives "7").
 // The text lives in a static buffer overwritten by the next call.
@@ -12,3 +13,10 @@ void draw_hud(int score, int seconds_left);
 void forget_hud_text();
 // How many numbers the HUD has rendered since the program started.
 long hud_renders();
+
+// A quiet line: small white letters with a dark edge straight on the picture,
+// no box, centred on x with its top at y. The line stays rendered while its
+// text and the font stay the same.
+void draw_quiet_line(const char *text, int x, int y);
+// Frees the kept line.
+void forget_quiet_line();

@@ -19,10 +19,13 @@ SDL_Surface *seabird_image = nullptr;
 SDL_Surface *ice_image = nullptr;
 SDL_Surface *title_image = nullptr;
 TTF_Font *font = nullptr;
+TTF_Font *small_font = nullptr;
 
 namespace {
 // The colour that keyed pictures leave transparent.
 constexpr Uint8 key_r = 128, key_g = 255, key_b = 255;
+
+constexpr int small_font_size = 14;
 
 void set_key(SDL_Surface *image, Uint32 flags) {
     SDL_SetColorKey(image, flags, SDL_MapRGB(image->format, key_r, key_g, key_b));
@@ -113,7 +116,8 @@ int init_graphics() {
         TTF_CloseFont(font);
         font = nullptr;
     }
-    if (font == nullptr) {
+    if (font != nullptr) small_font = TTF_OpenFont("font.ttf", small_font_size);
+    if (font == nullptr || small_font == nullptr) {
         printf("Unable to load font.\n");
         return 1;
     }
@@ -135,7 +139,10 @@ int showing_full_screen() {
 
 void free_graphics() {
     forget_hud_text();
+    forget_quiet_line();
     TTF_CloseFont(font);
+    if (small_font != nullptr) TTF_CloseFont(small_font);
+    small_font = nullptr;
     SDL_Surface *images[] = {title_image, sky_image,     sea_image, penguin_image,
                              fish_image,  seabird_image, ice_image};
     for (SDL_Surface *image : images) SDL_FreeSurface(image);

@@ -12,6 +12,7 @@ extern SDL_Surface *seabird_image;
 extern SDL_Surface *ice_image;
 extern SDL_Surface *title_image;
 extern TTF_Font *font;
+extern TTF_Font *small_font;  // the same face, small, for quiet lines
 
 // 0 when the window is open and everything is loaded; 1 after the first
 // failure, with its message printed on standard output.

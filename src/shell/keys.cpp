@@ -36,6 +36,7 @@ const Uint8 *read_keys() {
         if (carried_over[i]) seen[screen_keys[i]] = 0;
     }
     watch_full_screen_keys(seen);
+    watch_mute_key(seen);
     merge_pad_keys(read_pad(), seen);
     return seen;
 }

@@ -90,6 +90,7 @@ int main_loop() {
         while (started == 0) {
             const Uint32 title_pass_start = game_ticks();
             draw_title();
+            draw_title_keys(title_keys_line());
             SDL_Flip(screen);
             quit_requested = 0;
             level_done = 0;

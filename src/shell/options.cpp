@@ -16,8 +16,12 @@ const char usage[] =
     "  title         RETURN plays, h shows the high scores, q or ESC ends the game\n"
     "  high scores   RETURN, q or ESC go back to the title\n"
     "  level         arrow keys steer, SPACE dashes, q or ESC quits the level\n"
+    "                p or Pause pauses and resumes the level\n"
     "  after a level y plays on, n, q or ESC go back to the title\n"
-    "  anywhere      F11 or Alt+Enter switches between the window and full screen\n";
+    "  anywhere      F11 or Alt+Enter switches between the window and full screen\n"
+    "                m mutes and unmutes the music and sounds\n"
+    "\n"
+    "The title screen names its keys in a line under the title.\n";
 }  // namespace
 
 Options read_options(int argc, char **argv) {

@@ -131,6 +131,8 @@ void stop_pad() {
 
 int pad_open() { return pad != nullptr && !pad_gone() ? 1 : 0; }
 
+int pad_all_buttons() { return fixed_layout && pad_open() != 0 ? 1 : 0; }
+
 PadState read_pad() {
     PadState state{0, 0, 0};
     if (pad != nullptr && pad_gone()) {

@@ -62,3 +62,6 @@ void stop_pad();
 PadState read_pad();
 // 1 while a controller is open and still there.
 int pad_open();
+// 1 while the open controller has the fixed layout, so that its Y, Back and
+// Start are read beside A and B.
+int pad_all_buttons();

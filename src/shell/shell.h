@@ -68,6 +68,14 @@ extern int close_requested;
 // as released until it is let go, so it means nothing to the screens. Answers 1
 // when it toggled.
 int watch_full_screen_keys(Uint8 *keys);
+// 'm', watched by read_keys() the same way: a new press mutes or unmutes the
+// music and effects once, however long it is held. No screen reads 'm'.
+// Answers 1 when it toggled.
+int watch_mute_key(const Uint8 *keys);
+
+// The keys that matter on the title screen, as the line under its panel
+// names them: the pad's buttons too while one is open.
+const char *title_keys_line();
 
 // Sleeps away what is left of a 40 ms loop pass that began at pass_start.
 void pace_pass(Uint32 pass_start);

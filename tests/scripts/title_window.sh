@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The title screen in a real window: sky above the water line, sea below, the
-# teal title panel in the middle; 'q' ends the game with status 0.
+# teal title panel in the middle, the line of keys under it in white letters
+# edged in dark, straight on the sea and still; 'q' ends the game with status 0.
 set -euo pipefail
 exe=$1 run_dir=$2
 . "$(dirname "$0")/lib/window.bash"
@@ -30,6 +31,39 @@ close_colour "$(pixel "$work/title.png" 5 245)" "$(pixel "$sea" 5 $((5 % sea_h))
 corner=($(pixel "$work/title.png" $((320 - title_w / 2 + 1)) $((240 - title_h / 2 + 1))))
 (( ${corner[0]} <= 40 && ${corner[1]} >= 120 && ${corner[1]} <= 167 && ${corner[2]} >= 120 && ${corner[2]} <= 167 )) ||
   fail "teal title panel expected, got ${corner[*]}"
+
+# The line of keys: a band under the panel, as wide as the window, where white
+# letters stand on the sea, each white pixel with a dark one within 2 pixels.
+band_top=$((240 + title_h / 2 + 4))
+band() {  # picture: "white edged dark" pixel counts of the band
+  convert "$1" -crop "640x40+0+$band_top" +repage -depth 8 txt:- | awk -F'[(),:]' '
+    NR > 1 {
+      r = $4 + 0; g = $5 + 0; b = $6 + 0; p = ($1 + 0) "," ($2 + 0)
+      if (r > 220 && g > 220 && b > 220) white[p] = 1
+      if (r < 50 && g < 70 && b < 90) dark[p] = 1
+    }
+    END {
+      for (p in white) {
+        split(p, c, ","); n++; found = 0
+        for (dx = -2; dx <= 2 && !found; dx++)
+          for (dy = -2; dy <= 2 && !found; dy++)
+            if ((c[1] + dx) "," (c[2] + dy) in dark) found = 1
+        edged += found
+      }
+      print n + 0, edged + 0
+    }'
+}
+read -r white edged < <(band "$work/title.png")
+echo "under the panel: $white white pixels, $edged of them edged in dark"
+(( white >= 300 )) || fail "no line of keys under the title panel ($white white pixels)"
+(( edged == white )) || fail "$((white - edged)) white pixels of the line without a dark edge"
+sleep 0.3
+screenshot "$work/title-later.png"
+for shot in title title-later; do
+  convert "$work/$shot.png" -crop "640x40+0+$band_top" +repage "$work/$shot-band.png"
+done
+changed=$(compare -metric AE "$work/title-band.png" "$work/title-later-band.png" null: 2>&1) || true
+[ "$changed" = 0 ] || fail "the line of keys changed within 0.3 s: $changed pixels"
 
 press q
 wait_game 5

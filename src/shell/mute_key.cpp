@@ -1,0 +1,14 @@
+#include "audio/audio.h"
+#include "shell/shell.h"
+
+namespace {
+bool m_was_down = false;
+}  // namespace
+
+int watch_mute_key(const Uint8 *keys) {
+    const bool m = keys[SDLK_m] != 0;
+    const int toggle = m && !m_was_down ? 1 : 0;
+    m_was_down = m;
+    if (toggle != 0) toggle_mute();
+    return toggle;
+}

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# 'm' on the real game, heard through SDL's disk driver, which writes what the
+# mixer plays into a raw file: the title's music sounds; after 'm' the title
+# and then a level (its music and the splash of the penguin's first dive) are
+# silent; a second 'm', in the level, brings the music back at once.
+#   bash mute.sh <brinehop-exe> <run-dir> <build-dir>
+set -euo pipefail
+exe=$1 run_dir=$2
+. "$(dirname "$0")/lib/window.bash"
+for tool in sox awk xdotool; do
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (tools/install-deps.sh test)"; exit 77; }
+done
+work=$(mktemp -d)
+trap 'stop_display; rm -rf "$work"' EXIT
+
+raw=$work/game.raw
+export SDL_DISKAUDIOFILE=$raw
+start_display
+started=$(date +%s.%N)
+GAME_AUDIO=disk game_log="$work/game.log" start_game
+
+# The bytes written so far, taken as a key goes down: all of them were mixed
+# before the game could have seen the key.
+written() { stat -c %s "$raw"; }
+key_down_at() {  # variable key
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool keydown "$2"
+  printf -v "$1" %s "$(written)"
+  sleep 0.2
+  xdotool keyup "$2"
+}
+
+sleep 2.5  # the title's music has faded in
+key_down_at mute_at m
+sleep 0.5
+press Return
+sleep 2.5  # the level starts, the penguin dives in
+key_down_at unmute_at m
+sleep 2.5
+end_at=$(written)
+elapsed=$(awk -v s="$started" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')
+kill -0 "$game_pid" 2>/dev/null || fail "the game ended early: $(cat "$work/game.log")"
+
+# The game's mixer runs at 22050 Hz, but the SDL 2 device under sdl12-compat
+# may run at another rate and resample; tell it from the bytes per second.
+rate=$(awk -v b="$end_at" -v t="$elapsed" 'BEGIN {
+    r = b / 4 / t; best = 22050
+    n = split("22050 44100 48000", rates, " ")
+    for (i = 1; i <= n; i++) {
+        d = log(r / rates[i]); if (d < 0) d = -d
+        e = log(r / best); if (e < 0) e = -e
+        if (d < e) best = rates[i]
+    }
+    print best }')
+frame=4 # 16-bit stereo
+settle=$((rate * 6 / 10 * frame))  # 0.6 s for the key to be read and the mixer's buffers to pass
+
+# "rms peak" of the bytes from $1 to $2 of the output.
+slice() {
+  local from=$(($1 / frame)) to=$(($2 / frame))
+  ((to - from > rate / 2)) || fail "a slice of under half a second ($from to $to frames at $rate Hz)"
+  sox -t raw -r "$rate" -e signed -b 16 -c 2 "$raw" -n trim "${from}s" "$((to - from))s" stat 2>&1 | awk -F: '
+    /^Maximum amplitude/ { high = $2 + 0 }
+    /^Minimum amplitude/ { low = $2 + 0 }
+    /^RMS +amplitude/    { rms = $2 + 0 }
+    END { if (rms == "") exit 1; printf "%.5f %.5f\n", rms, (high > -low ? high : -low) + 0 }' ||
+    fail "sox could not read the slice $from to $to"
+}
+
+read -r before_rms _ < <(slice $((rate * 15 / 10 * frame)) "$mute_at")
+read -r muted_rms muted_peak < <(slice $((mute_at + settle)) "$unmute_at")
+read -r after_rms _ < <(slice $((unmute_at + settle)) "$end_at")
+printf 'RMS: title %s, muted (title and level) %s with peak %s, unmuted in the level %s (%s Hz)\n' \
+  "$before_rms" "$muted_rms" "$muted_peak" "$after_rms" "$rate"
+
+awk -v r="$before_rms" 'BEGIN { exit !(r > 0.002) }' || fail "no music on the title before 'm': RMS $before_rms"
+# One step of 16-bit audio is 0.00003: muted means no sample off zero.
+awk -v p="$muted_peak" 'BEGIN { exit !(p < 0.00003) }' ||
+  fail "sound after 'm': peak $muted_peak, RMS $muted_rms"
+awk -v r="$after_rms" 'BEGIN { exit !(r > 0.002) }' || fail "still silent after a second 'm': RMS $after_rms"
+echo "mute: ok"
