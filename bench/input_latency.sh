@@ -100,7 +100,7 @@ start_probed() {
 # Sleeps until $1 seconds after the wall-clock moment $2 ($EPOCHREALTIME).
 sleep_until() {
   local left
-  left=$(awk -v a="$1" -v b="$2" -v now="$EPOCHREALTIME" 'BEGIN { d = b + a - now; print d > 0 ? d : 0 }')
+  left=$(awk -v a="$1" -v b="$2" -v now="$EPOCHREALTIME" 'BEGIN { d = b + a - now; print (d > 0 ? d : 0) }')
   sleep "$left"
 }
 
@@ -180,7 +180,7 @@ done
 
 echo "key: $x_key; $levels levels of ${press_seconds} s of presses per game and setup; ms; p95/p99 by nearest rank"
 printf '%-12s %-15s %7s %6s  %-20s  %-20s  %-20s\n' game library presses missed \
-  "press→reading" "press→flip" "flip→flip"
+  "press to reading" "press to flip" "flip to flip"
 printf '%-12s %-15s %7s %6s  %-20s  %-20s  %-20s\n' "" "" "" "" \
   "median / p95 / max" "median / p95 / max" "median / p99 / max"
 while read -r label game; do
