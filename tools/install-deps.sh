@@ -15,7 +15,8 @@ play=(
   libcairo2-dev fonts-dejavu-core
 )
 # Testing: GoogleTest; Xvfb, xdotool and ImageMagick for the real-window
-# scripts, and Xlib for their close-button sender; sox and openmpt123 to check the sounds and music; valgrind; groff,
+# scripts, and Xlib for their close-button sender (with XTEST, libxtst-dev, for
+# the input-latency benchmark's key sender); sox and openmpt123 to check the sounds and music; valgrind; groff,
 # desktop-file-utils and appstream to check the manual page, desktop entry and
 # metainfo; build-essential, debhelper and lintian to build and check the
 # Debian package; debootstrap to install it on clean Debian systems. weston and
@@ -26,7 +27,7 @@ play=(
 # for the full-screen script.
 test=(
   libgtest-dev
-  xvfb xauth xdotool imagemagick libx11-dev
+  xvfb xauth xdotool imagemagick libx11-dev libxtst-dev
   weston xwayland libcaca0
   sox openmpt123 valgrind
   groff-base desktop-file-utils appstream
