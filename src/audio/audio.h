@@ -10,3 +10,10 @@ void play_sound(SoundEffect effect);
 void play_music(int track);
 void stop_music();
 void shutdown_audio();
+
+// The music held where it is while a level is paused, and let go on again.
+// halt_paused_music() silences music held by a level that is left from its
+// pause, and leaves the mixer ready to play the next track.
+void pause_music();
+void resume_music();
+void halt_paused_music();
