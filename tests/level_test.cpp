@@ -189,7 +189,10 @@ TEST_P(TimeLimit, IsTestedBeforeTheFishCount) {
         if (frame == 1) {
             fish_count = 1;  // one fish left, far away
             park_fish();
-            fake_now = level_start_ticks + p.elapsed;
+            // The level's start is moved back (a clock that jumps by seconds
+            // is a stall, which pauses); the frame's time limit is tested after
+            // its pass's 40 ms wait.
+            level_start_ticks = fake_now + 40 - p.elapsed;
             if (p.eats_last_fish) feed_one();
         } else if (frame >= 2) {
             frames_after++;
@@ -361,7 +364,7 @@ TEST_P(HudSeconds, CountDownInWholeSeconds) {
         if (frame == 1) {
             EXPECT_EQ(0, text_mismatches("30", hud_left + 80, 0)) << "first frame";
             EXPECT_EQ(0, text_mismatches("7", hud_left + 40, 0)) << "score";
-            fake_now = level_start_ticks + p.elapsed;
+            level_start_ticks = fake_now - p.elapsed;  // a jump of the clock would be a stall
         } else {
             EXPECT_EQ(0, text_mismatches(p.shown, hud_left + 80, 0)) << "at " << p.elapsed << " ms";
             held_keys()[SDLK_q] = 1;
@@ -684,7 +687,7 @@ TEST_F(LevelPlay, FullScreenKeysLeaveTheLevelAsItWas) {
                 held_keys()[SDLK_LALT] = n >= 15 && n < 25;
                 held_keys()[SDLK_RETURN] = n >= 18 && n < 21;
             }
-            if (n == 60) fake_now = level_start_ticks + 30001;  // the level's time is up
+            if (n == 60) level_start_ticks = fake_now - 30001;  // the level's time is up
         });
         release_all_keys();
         return std::make_pair(frames, level_outcome);

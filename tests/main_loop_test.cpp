@@ -82,8 +82,9 @@ class MainLoop : public ::testing::Test {
             fish[fish_count - 1].y = penguin.y;
         }
     }
-    // The next frame finds the level's 30 seconds over.
-    static void run_out_of_time() { fake_now = level_start_ticks + 30001; }
+    // The next frame finds the level's 30 seconds over. The level's start is
+    // moved back: a clock that jumps by seconds is a stall, which pauses.
+    static void run_out_of_time() { level_start_ticks = fake_now - 30001; }
     bool prompt_shows(const char *text) { return centred_text_mismatches(text, 320, 240) == 0; }
     // The high-score panel reaches above the title panel; the title leaves sky there.
     bool score_panel_shows() { return pixel_at(320, 100) == teal; }
@@ -646,7 +647,7 @@ TEST(MainLoopWithSound, MusicAcrossTheScreensAndTheEffectsOfAFrame) {
                     splash_in_time = crossed;
                 }
                 last_y = penguin.y;
-                if (frame == 20) fake_now = level_start_ticks + 30001;
+                if (frame == 20) level_start_ticks = fake_now - 30001;
             }
             return;
         }

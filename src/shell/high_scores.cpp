@@ -35,7 +35,10 @@ int show_high_scores() {
         SDL_Flip(screen);
         woke = wait_for_pass(woke);
         const Uint8 *keys = read_keys();
-        if (keys[SDLK_q] || keys[SDLK_ESCAPE] || keys[SDLK_RETURN] || close_requested != 0)
+        if (keys[SDLK_q] || keys[SDLK_ESCAPE] || keys[SDLK_RETURN] || close_requested != 0) {
+            end_pass(0);
             return 0;
+        }
+        end_pass();
     }
 }

@@ -94,6 +94,7 @@ const Uint8 *hold_paused(Uint32 *woke, bool stalled) {
         // Full screen switched: the same picture again.
         if (still != nullptr && (screen != drawn_on || showing_full_screen() != full))
             show_paused(still);
+        end_pass();
     }
     if (still != nullptr) SDL_FreeSurface(still);
     if (keys != nullptr)
@@ -172,7 +173,10 @@ int run_level() {
     begin_screen(level_screen);
     begin_pause_keys();
 
-    Uint32 woke = t_prev;
+    // The first frame's turn is due at once: the key that started the level
+    // was read a moment ago, and the first frame's stamp keeps its place
+    // before the made-up one of the set-up.
+    Uint32 woke = t_prev - pass_ms;
     for (;;) {
         show_frame(dt);
 
@@ -181,6 +185,7 @@ int run_level() {
         const Uint8 *keys = read_keys();
         if (keys[SDLK_q] || keys[SDLK_ESCAPE] || close_requested != 0) {
             level_outcome = quit;
+            end_pass(0);
             return 1;
         }
         // A pass that took over a second (the machine slept, the process was
@@ -193,6 +198,7 @@ int run_level() {
             keys = hold_paused(&woke, stalled);
             if (keys == nullptr) {
                 level_outcome = quit;
+                end_pass(0);
                 return 1;
             }
             skip_time(woke - paused_at, t_prev, t_cur);
@@ -214,11 +220,14 @@ int run_level() {
 
         if (game_ticks() - level_start_ticks > level_ms) {
             level_outcome = lost;
+            end_pass(0);
             return 1;
         }
         if (fish_count == 0) {
             level_outcome = next_level_fish <= 20 ? next_level : won;
+            end_pass(0);
             return 1;
         }
+        end_pass();
     }
 }

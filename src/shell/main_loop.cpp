@@ -119,6 +119,7 @@ int main_loop() {
                 started = 1;
                 level_done = 1;
             }
+            end_pass();
         }
 
         level_start_ticks = game_ticks();
@@ -144,6 +145,7 @@ int main_loop() {
             free_graphics();
             return 0;
         }
+        end_pass();
     }
 }
 
