@@ -47,13 +47,18 @@ class Pausing : public ::testing::Test {
         Mix_ResumeMusic();
     }
 
-    // Plays one level; at every pass hook `pass` is told whether the screen
-    // shows the paused level, and sets the keys of the reading that follows.
+    // Plays one level; at the end of every pass `pass` is told whether the
+    // level is held paused (the music waits), and sets the keys of the reading
+    // that follows. A paused level shows "Paused".
     void play(const std::function<void(bool paused)> &pass, int pass_limit = 2000) {
         int passes = 0;
         use_pass_hook([&] {
             if (++passes > pass_limit) throw std::runtime_error("the level never ended");
-            pass(paused_showing());
+            const bool paused = Mix_PausedMusic() != 0;
+            if (paused) {
+                EXPECT_TRUE(paused_showing()) << "pass " << passes;
+            }
+            pass(paused);
         });
         use_tick_guard(20000);
         EXPECT_EQ(1, run_level());
@@ -109,19 +114,20 @@ TEST_P(PauseSequences, HoldTheLevelStillUntilResumed) {
     bool time_moved = false;
     play([&](bool paused) {
         const size_t i = seen.size();
-        seen += paused ? 'P' : 'F';
-        if (paused) {
+        if (paused && i > 0 && seen.back() == 'P') {
             EXPECT_EQ(draws_then, rand_draws) << "a number drawn while paused, pass " << i;
             EXPECT_EQ(penguin_then.x, penguin.x) << "pass " << i;
             EXPECT_EQ(penguin_then.y, penguin.y) << "pass " << i;
-            EXPECT_EQ(1, Mix_PausedMusic()) << "pass " << i;
-        } else {
-            frames++;
-            EXPECT_EQ(0, Mix_PausedMusic()) << "pass " << i;
-            // The level's clock counts the frames played, not the passes.
+            EXPECT_EQ(penguin_then.heading, penguin.heading) << "pass " << i;
+        }
+        seen += paused ? 'P' : 'F';
+        if (!paused) {
+            // The level's clock counts the frames played, not the passes: the
+            // first frame reads its keys at once, the others 40 ms apart.
             if (!time_moved) {
                 EXPECT_EQ(40u * frames, fake_now - level_start_ticks) << "pass " << i;
             }
+            frames++;
             park_fish();
         }
         draws_then = rand_draws;

@@ -17,8 +17,9 @@ void pace_pass(Uint32 pass_start) {
 Uint32 wait_for_pass(Uint32 last_wake) {
     const Uint32 now = game_ticks();
 #ifndef BRINEHOP_NO_PACING
-    if (now - last_wake <= pass_ms) {  // due now: a sleep of nothing
-        pace_pass(last_wake);
+    const Uint32 spent = now - last_wake;
+    if (spent <= pass_ms) {  // due now: a sleep of nothing
+        game_delay(pass_ms - spent);
         // The next pass counts from when this one was due, not from when the
         // sleep happened to end: the period stays 40 ms.
         return last_wake + pass_ms;
