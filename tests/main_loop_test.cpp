@@ -344,7 +344,7 @@ TEST_F(MainLoop, ReturnAndHTogetherStartALevel) {
 
 TEST_F(MainLoop, EveryPassIsFilledOutToFortyMilliseconds) {
     // Title passes, high-score passes and prompt passes, counted on the fake clock:
-    // between two hooks of quick passes exactly 40 ms go by.
+    // each quick pass takes exactly 40 ms.
     std::vector<Uint32> stamps, screen_stamps;
     int status = run([&](const Moment &m) {
         stamps.push_back(fake_now);
@@ -369,8 +369,11 @@ TEST_F(MainLoop, EveryPassIsFilledOutToFortyMilliseconds) {
     ASSERT_GE(stamps.size(), 5u);
     for (size_t i = 1; i < 4; i++) EXPECT_EQ(40u, stamps[i] - stamps[i - 1]) << "prompt pass " << i;
     ASSERT_EQ(6u, screen_stamps.size());
+    // The title pass that reads 'h' sleeps before its reading, and so does the
+    // high-score screen's first pass before the next hook: two passes, 80 ms.
     for (size_t i = 1; i < 6; i++)
-        EXPECT_EQ(40u, screen_stamps[i] - screen_stamps[i - 1]) << "title or score pass " << i;
+        EXPECT_EQ(i == 3 ? 80u : 40u, screen_stamps[i] - screen_stamps[i - 1])
+            << "title or score pass " << i;
 }
 
 // A screen acts only on keys pressed while it shows: a key still held from the
