@@ -193,12 +193,13 @@ TEST_F(Pausing, AResumedLevelPlaysAsIfNeverPaused) {
         Uint32 played;  // ms of the level's clock
         bool operator==(const Frame &) const = default;
     };
-    // Pauses begin after these frames and last so many passes.
+    // Pauses begin after these frames and last so many passes; a pause key
+    // stays held until the pass before the one that resumes.
     const struct {
         int after;
         int passes;
         char how;  // 'p' or the Pause key 'b', 'l' the window lost
-    } pauses[] = {{3, 1, 'p'}, {10, 5, 'b'}, {11, 2, 'l'}, {29, 30, 'p'}, {45, 3, 'l'}};
+    } pauses[] = {{3, 2, 'p'}, {10, 5, 'b'}, {11, 2, 'l'}, {29, 30, 'p'}, {45, 3, 'l'}};
     auto play_with = [&](bool pausing) {
         start_level(1234);
         std::vector<Frame> frames;
@@ -226,7 +227,7 @@ TEST_F(Pausing, AResumedLevelPlaysAsIfNeverPaused) {
             } else if (paused && ++paused_passes == pause->passes) {
                 held_keys()[SDLK_p] = 1;
                 pause++;
-            } else if (paused && pause->how != 'l') {
+            } else if (paused && pause->how != 'l' && paused_passes < pause->passes - 1) {
                 held_keys()[pause->how == 'b' ? SDLK_PAUSE : SDLK_p] = 1;  // still held
             }
         });
