@@ -75,11 +75,9 @@ TEST_P(Taps, AKeyThatWentDownIsSeenOnce) {
 
 INSTANTIATE_TEST_SUITE_P(
     Readings, Taps,
-    ::testing::Values(Between{"nothing", "", false, {0, 0}},
-                      Between{"tap", "du", false, {1, 0}},
+    ::testing::Values(Between{"nothing", "", false, {0, 0}}, Between{"tap", "du", false, {1, 0}},
                       Between{"two_taps", "dudu", false, {1, 0}},
-                      Between{"held", "d", true, {1, 1, 1}},
-                      Between{"let_go", "u", false, {0, 0}},
+                      Between{"held", "d", true, {1, 1, 1}}, Between{"let_go", "u", false, {0, 0}},
                       // Held in the array without an event, as the level tests hold keys.
                       Between{"held_without_events", "", true, {1, 1}}),
     [](const ::testing::TestParamInfo<Between> &info) { return std::string(info.param.name); });
@@ -147,7 +145,8 @@ INSTANTIATE_TEST_SUITE_P(
     Events, FocusEvents,
     ::testing::Values(Active{"keyboard_lost", 0, SDL_APPINPUTFOCUS, 1},
                       Active{"minimised", 0, SDL_APPACTIVE, 1},
-                      Active{"minimised_and_keyboard_lost", 0, SDL_APPACTIVE | SDL_APPINPUTFOCUS, 1},
+                      Active{"minimised_and_keyboard_lost", 0, SDL_APPACTIVE | SDL_APPINPUTFOCUS,
+                             1},
                       Active{"pointer_left", 0, SDL_APPMOUSEFOCUS, 0},
                       Active{"keyboard_back", 1, SDL_APPINPUTFOCUS, 0},
                       Active{"restored", 1, SDL_APPACTIVE | SDL_APPINPUTFOCUS, 0}),

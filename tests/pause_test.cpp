@@ -135,24 +135,43 @@ TEST_P(PauseSequences, HoldTheLevelStillUntilResumed) {
         release_all_keys();
         if (i >= p.keys.size()) throw std::runtime_error("the level went on: " + seen);
         switch (p.keys[i]) {
-            case 'p': held_keys()[SDLK_p] = 1; break;
-            case 'b': held_keys()[SDLK_PAUSE] = 1; break;
+            case 'p':
+                held_keys()[SDLK_p] = 1;
+                break;
+            case 'b':
+                held_keys()[SDLK_PAUSE] = 1;
+                break;
             case 't':
                 push_key(SDL_KEYDOWN, SDLK_p);
                 push_key(SDL_KEYUP, SDLK_p);
                 break;
-            case 'q': held_keys()[SDLK_q] = 1; break;
-            case 'e': held_keys()[SDLK_ESCAPE] = 1; break;
-            case 'c': request_close(); break;
-            case 'f': held_keys()[SDLK_F11] = 1; break;
-            case 'l': push_active(0, SDL_APPINPUTFOCUS); break;
-            case 'm': push_active(0, SDL_APPMOUSEFOCUS); break;
-            case 'O': held_keys()[SDLK_p] = 1; [[fallthrough]];
+            case 'q':
+                held_keys()[SDLK_q] = 1;
+                break;
+            case 'e':
+                held_keys()[SDLK_ESCAPE] = 1;
+                break;
+            case 'c':
+                request_close();
+                break;
+            case 'f':
+                held_keys()[SDLK_F11] = 1;
+                break;
+            case 'l':
+                push_active(0, SDL_APPINPUTFOCUS);
+                break;
+            case 'm':
+                push_active(0, SDL_APPMOUSEFOCUS);
+                break;
+            case 'O':
+                held_keys()[SDLK_p] = 1;
+                [[fallthrough]];
             case 'o':
                 level_start_ticks = fake_now - 30001;
                 time_moved = true;
                 break;
-            default: break;
+            default:
+                break;
         }
     });
     EXPECT_EQ(p.seen, seen);
@@ -288,8 +307,8 @@ TEST_P(Stalls, CountAsAPauseAndLeaveTheTimeFactorWhole) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Jumps, Stalls,
-                         ::testing::Values(Stall{1000, false}, Stall{1001, true},
-                                           Stall{3000, true}, Stall{3600000, true}),
+                         ::testing::Values(Stall{1000, false}, Stall{1001, true}, Stall{3000, true},
+                                           Stall{3600000, true}),
                          [](const ::testing::TestParamInfo<Stall> &info) {
                              return std::to_string(info.param.jump) + "_ms";
                          });

@@ -71,8 +71,8 @@ void show_paused(SDL_Surface *still) {
 }
 
 // The level held still: nothing moves and no number is drawn; the music
-// waits. Passes go on at their pace until a pause key is pressed again, and
-// answer the keys of that reading; nullptr when the player quit the level or
+// waits, and the still picture is all each pass shows. Passes go on at their pace until a pause key
+// is pressed again, and answer the keys of that reading; nullptr when the player quit the level or
 // closed the window meanwhile. *woke follows the passes' wake-ups. After a
 // stall the HUD is drawn again: the frame may have counted the lost seconds.
 const Uint8 *hold_paused(Uint32 *woke, bool stalled) {
@@ -82,8 +82,6 @@ const Uint8 *hold_paused(Uint32 *woke, bool stalled) {
     if (still != nullptr) show_paused(still);
     const Uint8 *keys = nullptr;
     for (;;) {
-        const SDL_Surface *drawn_on = screen;
-        const int full = showing_full_screen();
         *woke = wait_for_pass(*woke);
         keys = read_keys();
         if (keys[SDLK_q] || keys[SDLK_ESCAPE] || close_requested != 0) {
@@ -91,9 +89,9 @@ const Uint8 *hold_paused(Uint32 *woke, bool stalled) {
             break;
         }
         if (pause_pressed(keys)) break;
-        // Full screen switched: the same picture again.
-        if (still != nullptr && (screen != drawn_on || showing_full_screen() != full))
-            show_paused(still);
+        // Shown again on every pass: a window restored or uncovered, or full
+        // screen switched, has lost the picture.
+        if (still != nullptr) show_paused(still);
         end_pass();
     }
     if (still != nullptr) SDL_FreeSurface(still);

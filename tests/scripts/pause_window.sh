@@ -24,7 +24,10 @@ for _ in $(seq 50); do
 done
 xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
 
-tap() { xdotool key --window "$window" --clearmodifiers "$1"; }
+tap() {  # a quick tap (xdotool key) into the window, which has the keyboard
+  xdotool windowactivate --sync "$window" 2>/dev/null || true
+  xdotool key "$1"
+}
 # The HUD's strip with the score and the seconds, as raw pixels.
 hud() { convert "$1" -crop 160x24+480+0 +repage rgb:- | md5sum | cut -d' ' -f1; }
 paused_box() { is_teal "$1" 320 229 && ! is_teal "$1" 200 229; }

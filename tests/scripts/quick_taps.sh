@@ -11,8 +11,9 @@ exe=$1 run_dir=$2 build_dir=$3
 work=$(mktemp -d)
 trap 'stop_display; rm -rf "$work"' EXIT
 
-tap() {  # one tap as xdotool makes it: down and up 12 ms apart at most
-  xdotool key --window "$window" --clearmodifiers "$1"
+tap() {  # one tap as xdotool makes it, down and up at once
+  xdotool windowfocus --sync "$window" 2>/dev/null || true
+  xdotool key "$1"
 }
 
 # The box in the middle: the prompt's is wide, the "Paused" one narrow.
