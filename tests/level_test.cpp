@@ -636,41 +636,48 @@ TEST_F(LevelPlay, EachFrameSleepsTheRestOfItsFortyMilliseconds) {
     }
 }
 
-// The pass's sleep: 40 ms less what the pass has taken, none once it took 40.
+// The wait before a pass reads its keys: until 40 ms after the last wake-up,
+// answering that moment; none once the pass took longer, answering now. A
+// sleep that ended a moment early leaves now before the last wake-up.
 struct PassLength {
-    Uint32 start;
-    Uint32 spent;
-    Uint32 sleep;  // 0: no sleep at all
+    Uint32 last_wake;
+    int32_t spent;  // from the last wake-up to the wait
+    Uint32 sleep;   // 0: no sleep at all
+    Uint32 woke;
 };
 
 class Pacing : public ::testing::TestWithParam<PassLength> {};
 
-TEST_P(Pacing, SleepsTheRestOfFortyMilliseconds) {
+TEST_P(Pacing, WaitsUntilFortyMillisecondsAfterTheLastWakeUp) {
     const PassLength p = GetParam();
     static std::vector<Uint32> asked;
     asked.clear();
-    use_fake_clock(p.start + p.spent);
+    use_fake_clock(p.last_wake + static_cast<Uint32>(p.spent));
     clock_hooks.delay = [](Uint32 ms) { asked.push_back(ms); };
-    pace_pass(p.start);
+    const Uint32 woke = wait_for_pass(p.last_wake);
     restore_platform();
+    EXPECT_EQ(p.woke, woke);
     if (p.sleep == 0) {
-        EXPECT_TRUE(asked.empty());
+        EXPECT_TRUE(asked.empty() || (asked.size() == 1 && asked[0] == 0));
     } else {
         ASSERT_EQ(1u, asked.size());
         EXPECT_EQ(p.sleep, asked[0]);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, Pacing,
-                         ::testing::Values(PassLength{1000, 0, 40}, PassLength{1000, 1, 39},
-                                           PassLength{1000, 39, 1}, PassLength{1000, 40, 0},
-                                           PassLength{1000, 41, 0}, PassLength{1000, 5000, 0},
-                                           // SDL's tick counter wraps after 49 days.
-                                           PassLength{0xFFFFFFF0u, 20, 20}),
-                         [](const ::testing::TestParamInfo<PassLength> &info) {
-                             return std::to_string(info.param.spent) + "_ms" +
-                                    (info.param.start > 0xFFFF0000u ? "_across_the_wrap" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, Pacing,
+    ::testing::Values(PassLength{1000, 0, 40, 1040}, PassLength{1000, 1, 39, 1040},
+                      PassLength{1000, 39, 1, 1040}, PassLength{1000, 40, 0, 1040},
+                      PassLength{1000, 41, 0, 1041}, PassLength{1000, 5000, 0, 6000},
+                      PassLength{1000, -1, 41, 1040}, PassLength{1000, -3, 43, 1040},
+                      // SDL's tick counter wraps after 49 days.
+                      PassLength{0xFFFFFFF0u, 20, 20, 0x18u}),
+    [](const ::testing::TestParamInfo<PassLength> &info) {
+        const int32_t spent = info.param.spent;
+        return (spent < 0 ? "early_by_" + std::to_string(-spent) : std::to_string(spent)) + "_ms" +
+               (info.param.last_wake > 0xFFFF0000u ? "_across_the_wrap" : "");
+    });
 
 // F11 and Alt+Enter in a level switch full screen and nothing else: the same
 // keys with them pressed now and then give the same frames, frame by frame

@@ -262,6 +262,20 @@ TEST_F(Pausing, AResumedLevelPlaysAsIfNeverPaused) {
     EXPECT_EQ(lost, paused.second);
 }
 
+// A sleep may end a millisecond before the pass was due, and a quick pass
+// then reads the clock before its last wake-up: that is no stall.
+TEST_F(Pausing, SleepsThatEndEarlyAreNoStall) {
+    clock_hooks.delay = [](Uint32 ms) { advance_clock(ms > 0 ? ms - 1 : 0); };
+    int frames = 0, paused_passes = 0;
+    play([&](bool paused) {
+        if (paused) paused_passes++;
+        if (++frames == 100) held_keys()[SDLK_q] = 1;
+        park_fish();
+    });
+    EXPECT_EQ(quit, level_outcome);
+    EXPECT_EQ(0, paused_passes);
+}
+
 // A pass that took over a second (the test's clock jumps) pauses the level
 // with the HUD's seconds as they were, and the frames after the resume move
 // as far as ordinary ones: the penguin, put in the air at rest before each

@@ -189,7 +189,7 @@ int run_level() {
         // A pass that took over a second (the machine slept, the process was
         // stopped) counts as a pause: its time is not played.
         const Uint32 pass = woke - woke_before;
-        const bool stalled = pass > stall_ms;
+        const bool stalled = static_cast<int32_t>(pass) > static_cast<int32_t>(stall_ms);
         if (stalled) level_start_ticks += pass - pass_ms;
         if (pause_pressed(keys) || focus_lost != 0 || stalled) {
             const Uint32 paused_at = woke;

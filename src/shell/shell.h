@@ -84,8 +84,6 @@ int watch_mute_key(const Uint8 *keys);
 // names them: the pad's buttons too while one is open.
 const char *title_keys_line();
 
-// Sleeps away what is left of a 40 ms loop pass that began at pass_start.
-void pace_pass(Uint32 pass_start);
 // Every screen's pass draws, flips, waits here and then reads the keys, so a
 // key is read as late as it can be. Sleeps until 40 ms after the last wake-up
 // and answers this wake-up: last_wake + 40, or now when the pass overran (the
