@@ -59,13 +59,7 @@ press q
 wait_game 5
 [ "$game_status" = 0 ] || fail "q should end the game with 0 after F11 without a window manager, got $game_status"
 
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+start_openbox
 
 # Waits up to 5 s for the window to have the size $1.
 wait_size() {

@@ -7,6 +7,7 @@
 set -euo pipefail
 exe=$1 run_dir=$2
 . "$(dirname "$0")/lib/window.bash"
+. "$(dirname "$0")/lib/disk_audio.bash"
 for tool in sox awk xdotool; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (tools/install-deps.sh test)"; exit 77; }
 done
@@ -43,15 +44,7 @@ kill -0 "$game_pid" 2>/dev/null || fail "the game ended early: $(cat "$work/game
 
 # The game's mixer runs at 22050 Hz, but the SDL 2 device under sdl12-compat
 # may run at another rate and resample; tell it from the bytes per second.
-rate=$(awk -v b="$end_at" -v t="$elapsed" 'BEGIN {
-    r = b / 4 / t; best = 22050
-    n = split("22050 44100 48000", rates, " ")
-    for (i = 1; i <= n; i++) {
-        d = log(r / rates[i]); if (d < 0) d = -d
-        e = log(r / best); if (e < 0) e = -e
-        if (d < e) best = rates[i]
-    }
-    print best }')
+rate=$(disk_audio_rate "$end_at" "$elapsed")
 frame=4 # 16-bit stereo
 settle=$((rate * 6 / 10 * frame))  # 0.6 s for the key to be read and the mixer's buffers to pass
 

@@ -16,18 +16,8 @@ for tool in openbox xprop; do
 done
 
 start_display
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-for _ in $(seq 50); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-  sleep 0.1
-done
-xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id' || fail "openbox did not start"
+start_openbox
 
-tap() {  # a quick tap (xdotool key) into the window, which has the keyboard
-  xdotool windowactivate --sync "$window" 2>/dev/null || true
-  xdotool key "$1"
-}
 # The HUD's strip with the score and the seconds, as raw pixels.
 hud() { convert "$1" -crop 160x24+480+0 +repage rgb:- | md5sum | cut -d' ' -f1; }
 paused_box() { is_teal "$1" 320 229 && ! is_teal "$1" 200 229; }

@@ -11,10 +11,6 @@ exe=$1 run_dir=$2 build_dir=$3
 work=$(mktemp -d)
 trap 'stop_display; rm -rf "$work"' EXIT
 
-tap() {  # one tap as xdotool makes it, down and up at once
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool key "$1"
-}
 
 # The box in the middle: the prompt's is wide, the "Paused" one narrow.
 box() {

@@ -5,6 +5,7 @@
 # gulp, and quits it with 'q' to run the audio shut-down.
 #   bash sounds.sh <brinehop-exe> <run-dir> <build-dir>
 set -euo pipefail
+. "$(dirname "$0")/lib/disk_audio.bash"
 
 exe=$(realpath "$1")
 run_dir=$(realpath "$2")
@@ -175,15 +176,7 @@ elapsed=$(awk -v s="$start" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')
 # The game's mixer runs at 22050 Hz, but the SDL 2 device under sdl12-compat
 # may run at another rate and resample; tell it from the bytes per second.
 bytes=$(stat -c %s "$raw")
-rate=$(awk -v b="$bytes" -v t="$elapsed" 'BEGIN {
-    r = b / 4 / t; best = 22050
-    n = split("22050 44100 48000", rates, " ")
-    for (i = 1; i <= n; i++) {
-        d = log(r / rates[i]); if (d < 0) d = -d
-        e = log(r / best); if (e < 0) e = -e
-        if (d < e) best = rates[i]
-    }
-    print best }')
+rate=$(disk_audio_rate "$bytes" "$elapsed")
 raw_format=(-t raw -r "$rate" -e signed -b 16 -c 2)
 m=$(measure "${raw_format[@]}" "$raw")
 read -r length rms peak _ <<<"$m"

@@ -210,3 +210,26 @@ fail() {
   echo "FAIL: $*" >&2
   exit 1
 }
+
+# Starts openbox, a small window manager, on the display and waits until it
+# has taken the screen; its pid is left in wm_pid.
+start_openbox() {
+  openbox >/dev/null 2>&1 &
+  wm_pid=$!
+  for _ in $(seq 50); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    sleep 0.1
+  done
+  fail "openbox did not start"
+}
+
+# One quick tap (xdotool key: down and up at once) into the game's window,
+# given the keyboard first.
+tap() {
+  if [ -n "${wm_pid:-}" ]; then
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+  else
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+  fi
+  xdotool key "$1"
+}
