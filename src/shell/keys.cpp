@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "shell/pad.h"
+#include "shell/replay.h"
 #include "shell/shell.h"
 
 int close_requested = 0;
@@ -23,6 +24,9 @@ void begin_screen(GameScreen shown) {
 
 const Uint8 *read_keys() {
     SDL_PumpEvents();
+    if (play_back_keys(seen, &close_requested)) return seen;
+    // What the keys are worked out from is not recorded; what they come to is.
+    hold_clock(true);
     // Only the request to close the window is taken from the queue.
     SDL_Event request;
     if (SDL_PeepEvents(&request, 1, SDL_GETEVENT, SDL_QUITMASK) > 0) close_requested = 1;
@@ -38,5 +42,7 @@ const Uint8 *read_keys() {
     watch_full_screen_keys(seen);
     watch_mute_key(seen);
     merge_pad_keys(read_pad(), seen);
+    hold_clock(false);
+    record_keys(seen, close_requested);
     return seen;
 }
