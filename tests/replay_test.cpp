@@ -20,6 +20,7 @@
 
 #include "base/platform.h"
 #include "effects/particles.h"
+#include "platform/own_rand.h"
 #include "platform/replay_file.h"
 #include "shell/shell.h"
 #include "support.h"
@@ -224,6 +225,19 @@ TEST_F(RoundTrip, ARecordingCutBetweenPassesPlaysUpToItsEnd) {
               stop.line.find("cut short at byte " + std::to_string(level_end) + ": "))
         << stop.line;
     EXPECT_NE(std::string::npos, stop.line.find("0 levels ended as recorded")) << stop.line;
+}
+
+// The game's own dice answer what glibc's rand() answers for the same seed.
+TEST(OwnRand, DrawsWhatTheCLibrarysRandDrawsForTheSameSeed) {
+    for (const uint32_t seed : {0u, 1u, 12345u, 1765843200u, 0x7fffffffu, 0xffffffffu}) {
+        SCOPED_TRACE(seed);
+        srand(seed);
+        seed_own_rand(seed);
+        for (int i = 0; i < 2000; i++) {
+            const int expected = rand();
+            ASSERT_EQ(expected, own_rand()) << "draw " << i;
+        }
+    }
 }
 
 // --- Files that are no playable replay -------------------------------------

@@ -12,6 +12,7 @@
 
 #include "base/platform.h"
 #include "effects/particles.h"
+#include "platform/own_rand.h"
 #include "platform/replay_file.h"
 #include "shell/shell.h"
 #include "world/fish.h"
@@ -26,6 +27,7 @@ const char *const outcome_names[] = {"lost", "won", "quit", "next level"};
 // Recording.
 ReplayWriter writer;
 Uint32 (*clock_source)() = nullptr;  // the clock the recording reads through
+int (*random_before)() = nullptr;    // the dice before recording or playing back
 bool clock_held = false;
 uint32_t recording_seed = 0;
 Uint8 recorded_keys[SDLK_LAST];
@@ -140,9 +142,13 @@ void no_pacing(Uint32) {}
 }  // namespace
 
 unsigned game_seed() {
-    if (replay_mode == ReplayMode::verifying) return header.seed;
-    if (replay_mode == ReplayMode::recording) return recording_seed;
-    return static_cast<unsigned>(time(nullptr));
+    if (replay_mode == ReplayMode::off) return static_cast<unsigned>(time(nullptr));
+    const uint32_t seed = replay_mode == ReplayMode::verifying ? header.seed : recording_seed;
+    // The libraries under the game may call rand() too, and differently on
+    // the window and on the dummy drivers: the game draws from its own copy.
+    seed_own_rand(seed);
+    random_hook = own_rand;
+    return seed;
 }
 
 int start_recording(const char *path, char *error, size_t error_size) {
@@ -187,6 +193,7 @@ void record_onto(FILE *file, uint32_t seed) {
     clock_held = false;
     clock_source = clock_hooks.ticks;
     clock_hooks.ticks = recording_ticks;
+    random_before = random_hook;
     replay_mode = ReplayMode::recording;
 }
 
@@ -196,6 +203,7 @@ void stop_recording() {
     if (!replay_close_writer(&writer))
         fputs("brinehop: the recording could not be written\n", stderr);
     clock_hooks.ticks = clock_source;
+    random_hook = random_before;
     replay_mode = ReplayMode::off;
 }
 
@@ -368,6 +376,7 @@ int start_playback(const unsigned char *data, size_t size, const char *name, cha
     pass = 0;
     fish_total = 0;
     saved_hooks = clock_hooks;
+    random_before = random_hook;
     clock_hooks.ticks = playback_ticks;
     clock_hooks.delay = no_pacing;
     replay_mode = ReplayMode::verifying;
@@ -387,6 +396,7 @@ void finish_playback() {
 void stop_playback() {
     if (replay_mode != ReplayMode::verifying) return;
     clock_hooks = saved_hooks;
+    random_hook = random_before;
     replay_mode = ReplayMode::off;
 }
 
