@@ -298,6 +298,28 @@ TEST(ReplayFiles, ThoseThatCannotBePlayedAreRefusedWithStatus2AndWhy) {
     }
 }
 
+TEST(ReplayFiles, ShowingOneIsRefusedAsVerifyingItIs) {
+    const struct {
+        const char *name;
+        Bytes bytes;
+        const char *says;
+    } cases[] = {
+        {"text", "hello, world\n", "byte 0: not a replay"},
+        {"other game version", header(1, "0.9.1") + "\x08", "recorded by Brinehop 0.9.1"},
+        {"corrupt", header() + "\x09", "a record of unknown kind 9"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch_path("shown");
+        write_file(path, c.bytes);
+        const ExeRun run = run_brinehop("--replay '" + path + "'");
+        unlink(path.c_str());
+        EXPECT_EQ(2, run.status);
+        EXPECT_NE(std::string::npos, run.err.find("brinehop: " + path + ": ")) << run.err;
+        EXPECT_NE(std::string::npos, run.err.find(c.says)) << run.err;
+    }
+}
+
 TEST(ReplayFiles, ATooLargeFileOrAFolderIsRefusedUnread) {
     const std::string large = scratch_path("large");
     {

@@ -14,11 +14,7 @@ int main(int argc, char **argv) {
         case ReplayUse::verify:
             return verify_replay(options.replay_file);
         case ReplayUse::replay:
-            fputs(
-                "brinehop: --replay: showing a recorded game is not built yet; --verify plays "
-                "one back unseen\n",
-                stderr);
-            return 1;
+            return watch_replay(options.replay_file);
         case ReplayUse::record: {
             char error[300];
             if (start_recording(options.replay_file, error, sizeof error) != 0) {

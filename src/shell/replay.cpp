@@ -50,6 +50,7 @@ uint32_t repeats_left = 0;
 Uint8 played_keys[SDLK_LAST];
 std::string file_name;
 ClockHooks saved_hooks;
+bool watching = false;  // shown in the window at the recording's own pace
 bool in_level = false;
 int levels_begun = 0;
 int levels_ended = 0;
@@ -230,8 +231,26 @@ void record_keys(const Uint8 *keys, int close) {
     }
 }
 
+namespace {
+// While a recording is shown: the window's close button, q and ESC end it,
+// F11 and Alt+Enter switch full screen; no other key does anything.
+void watch_viewer() {
+    SDL_Event request;
+    if (SDL_PeepEvents(&request, 1, SDL_GETEVENT, SDL_QUITMASK) > 0) throw ReplayStop{0, ""};
+    int count = 0;
+    const Uint8 *held = SDL_GetKeyState(&count);
+    if (count < SDLK_LAST) return;
+    if (held[SDLK_q] || held[SDLK_ESCAPE]) throw ReplayStop{0, ""};
+    static Uint8 viewer[SDLK_LAST];
+    memset(viewer, 0, sizeof viewer);
+    for (const SDLKey key : {SDLK_F11, SDLK_RETURN, SDLK_LALT, SDLK_RALT}) viewer[key] = held[key];
+    watch_full_screen_keys(viewer);
+}
+}  // namespace
+
 bool play_back_keys(Uint8 *keys, int *close) {
     if (replay_mode != ReplayMode::verifying) return false;
+    if (watching) watch_viewer();
     if (repeats_left > 0) differs("the game read the keys where the recording has a clock value");
     for (;;) {
         const ReplayRecord *next = peek();
@@ -379,6 +398,7 @@ int start_playback(const unsigned char *data, size_t size, const char *name, cha
     random_before = random_hook;
     clock_hooks.ticks = playback_ticks;
     clock_hooks.delay = no_pacing;
+    watching = false;
     replay_mode = ReplayMode::verifying;
     return 0;
 }
@@ -398,6 +418,40 @@ void stop_playback() {
     clock_hooks = saved_hooks;
     random_hook = random_before;
     replay_mode = ReplayMode::off;
+}
+
+int watch_replay(const char *path) {
+    ReplayBytes bytes;
+    char error[400];
+    if (replay_load(path, &bytes, error, sizeof error) != 0) {
+        fprintf(stderr, "brinehop: %s\n", error);
+        return 2;
+    }
+    if (start_playback(bytes.data, bytes.size, path, error, sizeof error) != 0) {
+        fprintf(stderr, "%s\n", error);
+        replay_free(&bytes);
+        return 2;
+    }
+    // The passes wait as long as they did while the game was recorded.
+    clock_hooks.delay = saved_hooks.delay;
+    watching = true;
+    int status = 0;
+    try {
+        if (game_main() != 0) {
+            status = 1;
+        } else {
+            finish_playback();
+        }
+    } catch (const ReplayStop &stop) {
+        // The end of the recording, or the viewer's: nothing to tell.
+        if (stop.status != 0)
+            fprintf(stop.status == 2 ? stderr : stdout, "%s\n", stop.line.c_str());
+        status = stop.status;
+    }
+    watching = false;
+    stop_playback();
+    replay_free(&bytes);
+    return status;
 }
 
 int verify_replay(const char *path) {

@@ -61,3 +61,8 @@ uint64_t world_hash();
 // line. 0 when every level ended as recorded, 1 at the first difference, 2 for
 // a file that is not a replay this game can play.
 int verify_replay(const char *path);
+// --replay FILE: shows the recorded game in the window at its own pace, with
+// its sound. The window's close button, q or ESC end it; F11 and Alt+Enter
+// switch full screen; other keys do nothing. 0 at its end, 1 when it differs
+// from the recording, 2 for a file that is not a replay this game can play.
+int watch_replay(const char *path);
