@@ -344,18 +344,18 @@ TEST(ReplayFiles, ATooLargeFileOrAFolderIsRefusedUnread) {
     unlink(large.c_str());
     rmdir(folder.c_str());
 
-    // Read from a pipe, where no size shows beforehand, the bound holds too.
+    // Where no size shows beforehand (a device that never ends), the bound holds too.
     ReplayBytes bytes;
     char error[300];
-    const std::string command = "head -c " + std::to_string(replay_size_limit + 10) + " /dev/zero";
-    const std::string fifo = scratch_path("fifo");
-    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
-    FILE *writer = popen((command + " > '" + fifo + "'").c_str(), "r");
-    ASSERT_NE(nullptr, writer);
-    EXPECT_EQ(-1, replay_load(fifo.c_str(), &bytes, error, sizeof error));
+    EXPECT_EQ(-1, replay_load("/dev/zero", &bytes, error, sizeof error));
     EXPECT_NE(nullptr, strstr(error, "too large for a replay")) << error;
     EXPECT_EQ(nullptr, bytes.data);
-    pclose(writer);
+    const std::string fifo = scratch_path("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    // One that nobody writes to reads as empty instead of waiting for ever.
+    const ExeRun run = run_brinehop("--verify '" + fifo + "'");
+    EXPECT_EQ(2, run.status);
+    EXPECT_NE(std::string::npos, run.err.find("an empty file, not a replay")) << run.err;
     unlink(fifo.c_str());
 }
 

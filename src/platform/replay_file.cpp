@@ -1,6 +1,8 @@
 #include "platform/replay_file.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
@@ -88,9 +90,14 @@ bool replay_has_magic(const unsigned char *data, size_t size) {
 }
 
 int replay_load(const char *path, ReplayBytes *out, char *error, size_t error_size) {
-    FILE *file = fopen(path, "rb");
+    // Not blocking on a pipe that nobody writes to: it reads as empty.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int flags = fd < 0 ? -1 : fcntl(fd, F_GETFL);
+    FILE *file =
+        flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ? nullptr : fdopen(fd, "rb");
     if (file == nullptr) {
         snprintf(error, error_size, "cannot open %s: %s", path, strerror(errno));
+        if (fd >= 0) close(fd);
         return -1;
     }
     struct stat info;
