@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -225,6 +226,75 @@ TEST_F(RoundTrip, ARecordingCutBetweenPassesPlaysUpToItsEnd) {
               stop.line.find("cut short at byte " + std::to_string(level_end) + ": "))
         << stop.line;
     EXPECT_NE(std::string::npos, stop.line.find("0 levels ended as recorded")) << stop.line;
+}
+
+// Each reading comes back as it was read: the keys, the close request and the
+// focus bits, with the clock values between the readings.
+TEST(ReplayReadings, ComeBackAsTheyWereRead) {
+    const struct {
+        std::vector<int> held;
+        int close;
+        uint8_t focus;
+        std::vector<Uint32> clock_after;
+    } readings[] = {
+        {{}, 0, 0, {100000, 100000, 100000}},
+        {{SDLK_RIGHT, SDLK_SPACE}, 0, 0, {100040}},
+        {{SDLK_RIGHT}, 0, 1, {100040, 100081, 99000}},  // a step back in time too
+        {{SDLK_RIGHT}, 0, 3, {}},
+        {{SDLK_LAST - 1, 0}, 0, 0, {4000000000u}},
+        {{SDLK_q}, 1, 0, {4000000000u}},
+        {{}, 1, 2, {5}},  // and the clock wrapping round
+    };
+    const std::string path = scratch_path("readings");
+    static Uint32 answer;
+    clock_hooks.ticks = [] { return answer; };
+    FILE *file = fopen(path.c_str(), "wb");
+    ASSERT_NE(nullptr, file);
+    record_onto(file, 99);
+    static Uint8 keys[SDLK_LAST];
+    for (const auto &r : readings) {
+        memset(keys, 0, sizeof keys);
+        for (int key : r.held) keys[key] = 1;
+        record_keys(keys, r.close, r.focus);
+        for (Uint32 value : r.clock_after) {
+            answer = value;
+            EXPECT_EQ(value, game_ticks());
+        }
+    }
+    stop_recording();
+
+    const Bytes bytes = read_file(path);
+    unlink(path.c_str());
+    char error[300];
+    ASSERT_EQ(0, start_playback(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
+                                "readings", error, sizeof error))
+        << error;
+    int close = 0;
+    uint8_t focus = 0;
+    int index = 0;
+    for (const auto &r : readings) {
+        SCOPED_TRACE(index++);
+        ASSERT_TRUE(play_back_keys(keys, &close, &focus));
+        for (int key = 0; key < SDLK_LAST; key++) {
+            const bool expected = std::find(r.held.begin(), r.held.end(), key) != r.held.end();
+            EXPECT_EQ(expected ? 1 : 0, keys[key]) << "key " << key;
+        }
+        EXPECT_EQ(r.close, close);
+        EXPECT_EQ(r.focus, focus);
+        for (Uint32 value : r.clock_after) EXPECT_EQ(value, game_ticks());
+    }
+    // Past the last reading the game's end is next, not another reading.
+    try {
+        play_back_keys(keys, &close, &focus);
+        ADD_FAILURE() << "a reading past the recording";
+    } catch (const ReplayStop &stop) {
+        EXPECT_EQ(1, stop.status);
+        EXPECT_NE(std::string::npos, stop.line.find("the game read the keys where the recording "
+                                                    "has the game's end"))
+            << stop.line;
+    }
+    stop_playback();
+    restore_platform();
 }
 
 // The game's own dice answer what glibc's rand() answers for the same seed.

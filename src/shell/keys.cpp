@@ -12,6 +12,8 @@ namespace {
 const SDLKey screen_keys[] = {SDLK_RETURN, SDLK_h, SDLK_q, SDLK_ESCAPE, SDLK_y, SDLK_n};
 bool carried_over[sizeof screen_keys / sizeof screen_keys[0]];
 Uint8 seen[SDLK_LAST];
+// Focus and pause as a reading takes them from the window, one bit each: none yet.
+uint8_t window_bits = 0;
 }  // namespace
 
 void begin_screen(GameScreen shown) {
@@ -24,7 +26,7 @@ void begin_screen(GameScreen shown) {
 
 const Uint8 *read_keys() {
     SDL_PumpEvents();
-    if (play_back_keys(seen, &close_requested)) return seen;
+    if (play_back_keys(seen, &close_requested, &window_bits)) return seen;
     // What the keys are worked out from is not recorded; what they come to is.
     hold_clock(true);
     // Only the request to close the window is taken from the queue.
@@ -43,6 +45,6 @@ const Uint8 *read_keys() {
     watch_mute_key(seen);
     merge_pad_keys(read_pad(), seen);
     hold_clock(false);
-    record_keys(seen, close_requested);
+    record_keys(seen, close_requested, window_bits);
     return seen;
 }

@@ -32,6 +32,7 @@ bool clock_held = false;
 uint32_t recording_seed = 0;
 Uint8 recorded_keys[SDLK_LAST];
 int recorded_close = 0;
+uint8_t recorded_focus = 0;
 ReplayKeyChange changes[SDLK_LAST];
 
 Uint32 recording_ticks() {
@@ -191,6 +192,7 @@ void record_onto(FILE *file, uint32_t seed) {
     replay_write_header(&writer, file, BRINEHOP_VERSION, seed);
     memset(recorded_keys, 0, sizeof recorded_keys);
     recorded_close = 0;
+    recorded_focus = 0;
     clock_held = false;
     clock_source = clock_hooks.ticks;
     clock_hooks.ticks = recording_ticks;
@@ -210,10 +212,12 @@ void stop_recording() {
 
 void hold_clock(bool held) { clock_held = held; }
 
-void record_keys(const Uint8 *keys, int close) {
+void record_keys(const Uint8 *keys, int close, uint8_t focus) {
     if (replay_mode != ReplayMode::recording) return;
     if (close != 0 && recorded_close == 0) replay_write_close(&writer);
     recorded_close = close;
+    if (focus != recorded_focus) replay_write_focus(&writer, focus);
+    recorded_focus = focus;
     size_t count = 0;
     for (int key = 0; key < SDLK_LAST; key++)
         if (keys[key] != recorded_keys[key]) {
@@ -248,7 +252,7 @@ void watch_viewer() {
 }
 }  // namespace
 
-bool play_back_keys(Uint8 *keys, int *close) {
+bool play_back_keys(Uint8 *keys, int *close, uint8_t *focus) {
     if (replay_mode != ReplayMode::verifying) return false;
     if (watching) watch_viewer();
     if (repeats_left > 0) differs("the game read the keys where the recording has a clock value");
@@ -257,6 +261,11 @@ bool play_back_keys(Uint8 *keys, int *close) {
         if (next == nullptr) runs_out();
         if (next->kind == replay_close) {
             *close = 1;
+            record_waiting = false;
+            continue;
+        }
+        if (next->kind == replay_focus) {
+            *focus = next->state;
             record_waiting = false;
             continue;
         }
