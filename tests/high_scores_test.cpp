@@ -122,7 +122,8 @@ TEST_P(LeavingKey, EndsThePassAfterItIsPressed) {
     });
     EXPECT_EQ(0, show_high_scores());
     EXPECT_EQ(5, passes_slept);
-    EXPECT_EQ(1000u + 5 * 40, fake_now);  // each pass filled out to 40 ms
+    // Each pass filled out to 40 ms; the sixth sleeps too, before it reads the key.
+    EXPECT_EQ(1000u + 6 * 40, fake_now);
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, LeavingKey, ::testing::Values(SDLK_RETURN, SDLK_q, SDLK_ESCAPE),

@@ -189,7 +189,10 @@ TEST_P(TimeLimit, IsTestedBeforeTheFishCount) {
         if (frame == 1) {
             fish_count = 1;  // one fish left, far away
             park_fish();
-            fake_now = level_start_ticks + p.elapsed;
+            // The level's start is moved back (a clock that jumps by seconds
+            // is a stall, which pauses); the frame's time limit is tested after
+            // its pass's 40 ms wait.
+            level_start_ticks = fake_now + 40 - p.elapsed;
             if (p.eats_last_fish) feed_one();
         } else if (frame >= 2) {
             frames_after++;
@@ -361,7 +364,7 @@ TEST_P(HudSeconds, CountDownInWholeSeconds) {
         if (frame == 1) {
             EXPECT_EQ(0, text_mismatches("30", hud_left + 80, 0)) << "first frame";
             EXPECT_EQ(0, text_mismatches("7", hud_left + 40, 0)) << "score";
-            fake_now = level_start_ticks + p.elapsed;
+            level_start_ticks = fake_now - p.elapsed;  // a jump of the clock would be a stall
         } else {
             EXPECT_EQ(0, text_mismatches(p.shown, hud_left + 80, 0)) << "at " << p.elapsed << " ms";
             held_keys()[SDLK_q] = 1;
@@ -556,13 +559,24 @@ INSTANTIATE_TEST_SUITE_P(
 // The factor lags: frames 1 to 3 use 1.0, frame n from the fourth on the time
 // from the end of frame n - 3 to the end of frame n - 2. A penguin put in the
 // air at rest before each frame reads the factor back as its fall: vy = 4 dt.
+// Each pass's sleep overruns by a few milliseconds, a different number each
+// time; the next pass sleeps that much less (the passes are 40 ms apart from
+// wake-up to wake-up), so a frame lasts 40 ms plus its own overrun less the
+// one before.
+namespace {
+Uint32 oversleep = 0;
+}  // namespace
+
 TEST_F(LevelPlay, TimeFactorLagsTwoFramesAndStartsAtOne) {
-    const std::vector<Uint32> extra = {0, 20, 60, 0, 100, 10, 0, 0, 33, 7};  // after frame n
+    const std::vector<Uint32> extra = {0, 20, 35, 0, 10, 30, 0, 0, 33, 7};  // pass n + 1's overrun
     std::vector<double> factors;  // factors[n - 2]: frame n's factor
+    oversleep = 0;
+    clock_hooks.delay = [](Uint32 ms) { fake_now += ms + oversleep; };
     play([&](int frame) {
         if (frame >= 2) factors.push_back(penguin.vy / 4.0);
         if (frame > static_cast<int>(extra.size())) {
             held_keys()[SDLK_q] = 1;
+            oversleep = 0;
             return;
         }
         park_fish();
@@ -570,18 +584,22 @@ TEST_F(LevelPlay, TimeFactorLagsTwoFramesAndStartsAtOne) {
         penguin.y = 100;
         penguin.vx = penguin.vy = 0.0;
         penguin.blocked = 0;
-        advance_clock(extra[frame - 1]);
+        oversleep = extra[frame - 1];
     });
     ASSERT_EQ(extra.size(), factors.size());
     EXPECT_DOUBLE_EQ(1.0, factors[0]);  // frame 2
     EXPECT_DOUBLE_EQ(1.0, factors[1]);  // frame 3: the made-up stamp lies ahead of the real one
+    // The overrun of pass k: extra[k - 2], none in the first.
+    auto overrun = [&](size_t k) { return k < 2 ? 0.0 : static_cast<double>(extra[k - 2]); };
     for (size_t n = 4; n < extra.size() + 2; n++)
-        EXPECT_DOUBLE_EQ((40.0 + extra[n - 4]) / 40.0, factors[n - 2]) << "frame " << n;
+        EXPECT_DOUBLE_EQ((40.0 + overrun(n - 2) - overrun(n - 3)) / 40.0, factors[n - 2])
+            << "frame " << n;
 }
 
-// Every frame asks to sleep what is left of its 40 ms, counted from the frame's
-// own start, whatever its work took. The work is made on the fake clock: the
-// frame's second reading of it finds a few milliseconds gone, a different
+// Every frame asks to sleep, before it reads the keys, what is left of its
+// 40 ms, counted from the last wake-up, whatever its work took; the first
+// frame is due at once and sleeps nothing. The work is made on the fake clock:
+// the frame's second reading of it finds a few milliseconds gone, a different
 // number in each frame. (A frame on the real clock is the benchmark's business.)
 namespace {
 Uint32 frame_work = 0, frame_first_read = 0, frame_last_read = 0;
@@ -609,49 +627,57 @@ TEST_F(LevelPlay, EachFrameSleepsTheRestOfItsFortyMilliseconds) {
         if (frame == 12) held_keys()[SDLK_q] = 1;
     });
     EXPECT_EQ(13, frames);
-    ASSERT_EQ(12u, sleeps_asked.size());
-    for (size_t i = 0; i < sleeps_asked.size(); i++) {
-        const Uint32 work = i == 0 ? 0 : static_cast<Uint32>(i % 4) * 11;
+    ASSERT_EQ(13u, sleeps_asked.size());  // the last frame sleeps before it reads 'q'
+    EXPECT_EQ(0u, sleeps_asked[0].first) << "the first frame";
+    for (size_t i = 1; i < sleeps_asked.size(); i++) {
+        const Uint32 work = static_cast<Uint32>(i % 4) * 11;
         EXPECT_EQ(work, sleeps_asked[i].second) << "frame " << i + 1;
         EXPECT_EQ(40u - work, sleeps_asked[i].first) << "frame " << i + 1;
     }
 }
 
-// The pass's sleep: 40 ms less what the pass has taken, none once it took 40.
+// The wait before a pass reads its keys: until 40 ms after the last wake-up,
+// answering that moment; none once the pass took longer, answering now. A
+// sleep that ended a moment early leaves now before the last wake-up.
 struct PassLength {
-    Uint32 start;
-    Uint32 spent;
-    Uint32 sleep;  // 0: no sleep at all
+    Uint32 last_wake;
+    int32_t spent;  // from the last wake-up to the wait
+    Uint32 sleep;   // 0: no sleep at all
+    Uint32 woke;
 };
 
 class Pacing : public ::testing::TestWithParam<PassLength> {};
 
-TEST_P(Pacing, SleepsTheRestOfFortyMilliseconds) {
+TEST_P(Pacing, WaitsUntilFortyMillisecondsAfterTheLastWakeUp) {
     const PassLength p = GetParam();
     static std::vector<Uint32> asked;
     asked.clear();
-    use_fake_clock(p.start + p.spent);
+    use_fake_clock(p.last_wake + static_cast<Uint32>(p.spent));
     clock_hooks.delay = [](Uint32 ms) { asked.push_back(ms); };
-    pace_pass(p.start);
+    const Uint32 woke = wait_for_pass(p.last_wake);
     restore_platform();
+    EXPECT_EQ(p.woke, woke);
     if (p.sleep == 0) {
-        EXPECT_TRUE(asked.empty());
+        EXPECT_TRUE(asked.empty() || (asked.size() == 1 && asked[0] == 0));
     } else {
         ASSERT_EQ(1u, asked.size());
         EXPECT_EQ(p.sleep, asked[0]);
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, Pacing,
-                         ::testing::Values(PassLength{1000, 0, 40}, PassLength{1000, 1, 39},
-                                           PassLength{1000, 39, 1}, PassLength{1000, 40, 0},
-                                           PassLength{1000, 41, 0}, PassLength{1000, 5000, 0},
-                                           // SDL's tick counter wraps after 49 days.
-                                           PassLength{0xFFFFFFF0u, 20, 20}),
-                         [](const ::testing::TestParamInfo<PassLength> &info) {
-                             return std::to_string(info.param.spent) + "_ms" +
-                                    (info.param.start > 0xFFFF0000u ? "_across_the_wrap" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, Pacing,
+    ::testing::Values(PassLength{1000, 0, 40, 1040}, PassLength{1000, 1, 39, 1040},
+                      PassLength{1000, 39, 1, 1040}, PassLength{1000, 40, 0, 1040},
+                      PassLength{1000, 41, 0, 1041}, PassLength{1000, 5000, 0, 6000},
+                      PassLength{1000, -1, 41, 1040}, PassLength{1000, -3, 43, 1040},
+                      // SDL's tick counter wraps after 49 days.
+                      PassLength{0xFFFFFFF0u, 20, 20, 0x18u}),
+    [](const ::testing::TestParamInfo<PassLength> &info) {
+        const int32_t spent = info.param.spent;
+        return (spent < 0 ? "early_by_" + std::to_string(-spent) : std::to_string(spent)) + "_ms" +
+               (info.param.last_wake > 0xFFFF0000u ? "_across_the_wrap" : "");
+    });
 
 // F11 and Alt+Enter in a level switch full screen and nothing else: the same
 // keys with them pressed now and then give the same frames, frame by frame
@@ -684,7 +710,7 @@ TEST_F(LevelPlay, FullScreenKeysLeaveTheLevelAsItWas) {
                 held_keys()[SDLK_LALT] = n >= 15 && n < 25;
                 held_keys()[SDLK_RETURN] = n >= 18 && n < 21;
             }
-            if (n == 60) fake_now = level_start_ticks + 30001;  // the level's time is up
+            if (n == 60) level_start_ticks = fake_now - 30001;  // the level's time is up
         });
         release_all_keys();
         return std::make_pair(frames, level_outcome);

@@ -83,8 +83,9 @@ class MainLoop : public ::testing::Test {
             fish[fish_count - 1].y = penguin.y;
         }
     }
-    // The next frame finds the level's 30 seconds over.
-    static void run_out_of_time() { fake_now = level_start_ticks + 30001; }
+    // The next frame finds the level's 30 seconds over. The level's start is
+    // moved back: a clock that jumps by seconds is a stall, which pauses.
+    static void run_out_of_time() { level_start_ticks = fake_now - 30001; }
     bool prompt_shows(const char *text) { return centred_text_mismatches(text, 320, 240) == 0; }
     // The high-score panel reaches above the title panel; the title leaves sky there.
     bool score_panel_shows() { return pixel_at(320, 100) == teal; }
@@ -344,7 +345,7 @@ TEST_F(MainLoop, ReturnAndHTogetherStartALevel) {
 
 TEST_F(MainLoop, EveryPassIsFilledOutToFortyMilliseconds) {
     // Title passes, high-score passes and prompt passes, counted on the fake clock:
-    // between two hooks of quick passes exactly 40 ms go by.
+    // each quick pass takes exactly 40 ms.
     std::vector<Uint32> stamps, screen_stamps;
     int status = run([&](const Moment &m) {
         stamps.push_back(fake_now);
@@ -369,8 +370,11 @@ TEST_F(MainLoop, EveryPassIsFilledOutToFortyMilliseconds) {
     ASSERT_GE(stamps.size(), 5u);
     for (size_t i = 1; i < 4; i++) EXPECT_EQ(40u, stamps[i] - stamps[i - 1]) << "prompt pass " << i;
     ASSERT_EQ(6u, screen_stamps.size());
+    // The title pass that reads 'h' sleeps before its reading, and so does the
+    // high-score screen's first pass before the next hook: two passes, 80 ms.
     for (size_t i = 1; i < 6; i++)
-        EXPECT_EQ(40u, screen_stamps[i] - screen_stamps[i - 1]) << "title or score pass " << i;
+        EXPECT_EQ(i == 3 ? 80u : 40u, screen_stamps[i] - screen_stamps[i - 1])
+            << "title or score pass " << i;
 }
 
 // A screen acts only on keys pressed while it shows: a key still held from the
@@ -669,7 +673,7 @@ TEST(MainLoopWithSound, MusicAcrossTheScreensAndTheEffectsOfAFrame) {
                     splash_in_time = crossed;
                 }
                 last_y = penguin.y;
-                if (frame == 20) fake_now = level_start_ticks + 30001;
+                if (frame == 20) level_start_ticks = fake_now - 30001;
             }
             return;
         }

@@ -24,7 +24,7 @@
 namespace {
 const std::vector<SDLKey> every_key_read = {SDLK_LEFT,  SDLK_RIGHT, SDLK_UP,     SDLK_DOWN,
                                             SDLK_SPACE, SDLK_q,     SDLK_RETURN, SDLK_h,
-                                            SDLK_y,     SDLK_n,     SDLK_ESCAPE};
+                                            SDLK_y,     SDLK_n,     SDLK_ESCAPE, SDLK_p};
 
 // The keys held in an array of SDLK_LAST, in the order above; any other key
 // held is reported by its number.
@@ -117,7 +117,10 @@ INSTANTIATE_TEST_SUITE_P(
                 {SDLK_LEFT, SDLK_UP, SDLK_SPACE}},
         PadCase{"level_back", level_screen, {0, 0, pad_back}, {SDLK_q}},
         PadCase{"level_a_with_back", level_screen, {0, 0, pad_a | pad_back}, {SDLK_SPACE, SDLK_q}},
-        PadCase{"level_b_y_start", level_screen, {0, 0, pad_b | pad_y | pad_start}, {}},
+        PadCase{"level_b_y", level_screen, {0, 0, pad_b | pad_y}, {}},
+        // Start pauses a level and plays it on, as p does.
+        PadCase{"level_start", level_screen, {0, 0, pad_start}, {SDLK_p}},
+        PadCase{"level_b_y_start", level_screen, {0, 0, pad_b | pad_y | pad_start}, {SDLK_p}},
         PadCase{"title_a", title_screen, {0, 0, pad_a}, {SDLK_RETURN}},
         PadCase{"title_start", title_screen, {0, 0, pad_start}, {SDLK_RETURN}},
         PadCase{"title_y", title_screen, {0, 0, pad_y}, {SDLK_h}},

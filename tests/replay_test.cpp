@@ -228,22 +228,24 @@ TEST_F(RoundTrip, ARecordingCutBetweenPassesPlaysUpToItsEnd) {
     EXPECT_NE(std::string::npos, stop.line.find("0 levels ended as recorded")) << stop.line;
 }
 
-// Each reading comes back as it was read: the keys, the close request and the
-// focus bits, with the clock values between the readings.
+// Each reading comes back as it was read: the keys held, the keys that went
+// down since the last reading, the close request and the loss of focus, with
+// the clock values between the readings.
 TEST(ReplayReadings, ComeBackAsTheyWereRead) {
     const struct {
         std::vector<int> held;
+        std::vector<int> went_down;
         int close;
-        uint8_t focus;
+        int focus_lost;
         std::vector<Uint32> clock_after;
     } readings[] = {
-        {{}, 0, 0, {100000, 100000, 100000}},
-        {{SDLK_RIGHT, SDLK_SPACE}, 0, 0, {100040}},
-        {{SDLK_RIGHT}, 0, 1, {100040, 100081, 99000}},  // a step back in time too
-        {{SDLK_RIGHT}, 0, 3, {}},
-        {{SDLK_LAST - 1, 0}, 0, 0, {4000000000u}},
-        {{SDLK_q}, 1, 0, {4000000000u}},
-        {{}, 1, 2, {5}},  // and the clock wrapping round
+        {{}, {}, 0, 0, {100000, 100000, 100000}},
+        {{SDLK_RIGHT, SDLK_SPACE}, {SDLK_RIGHT, SDLK_SPACE}, 0, 0, {100040}},
+        {{SDLK_RIGHT, SDLK_p}, {SDLK_p}, 0, 1, {100040, 100081, 99000}},  // a step back too
+        {{SDLK_RIGHT, SDLK_p}, {}, 0, 1, {}},
+        {{SDLK_LAST - 1, 0}, {SDLK_PAUSE}, 0, 0, {4000000000u}},
+        {{SDLK_q}, {SDLK_q}, 1, 0, {4000000000u}},
+        {{}, {}, 1, 1, {5}},  // and the clock wrapping round
     };
     const std::string path = scratch_path("readings");
     static Uint32 answer;
@@ -251,11 +253,16 @@ TEST(ReplayReadings, ComeBackAsTheyWereRead) {
     FILE *file = fopen(path.c_str(), "wb");
     ASSERT_NE(nullptr, file);
     record_onto(file, 99);
-    static Uint8 keys[SDLK_LAST];
+    static Uint8 keys[SDLK_LAST], went_down[SDLK_LAST];
+    const auto in = [](const std::vector<int> &list, int key) {
+        return std::find(list.begin(), list.end(), key) != list.end();
+    };
     for (const auto &r : readings) {
-        memset(keys, 0, sizeof keys);
-        for (int key : r.held) keys[key] = 1;
-        record_keys(keys, r.close, r.focus);
+        for (int key = 0; key < SDLK_LAST; key++) {
+            keys[key] = in(r.held, key) ? 1 : 0;
+            went_down[key] = in(r.went_down, key) ? 1 : 0;
+        }
+        record_keys(keys, went_down, r.close, r.focus_lost);
         for (Uint32 value : r.clock_after) {
             answer = value;
             EXPECT_EQ(value, game_ticks());
@@ -269,23 +276,21 @@ TEST(ReplayReadings, ComeBackAsTheyWereRead) {
     ASSERT_EQ(0, start_playback(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
                                 "readings", error, sizeof error))
         << error;
-    int close = 0;
-    uint8_t focus = 0;
-    int index = 0;
+    int close = 0, focus_lost = 0, index = 0;
     for (const auto &r : readings) {
         SCOPED_TRACE(index++);
-        ASSERT_TRUE(play_back_keys(keys, &close, &focus));
+        ASSERT_TRUE(play_back_keys(keys, went_down, &close, &focus_lost));
         for (int key = 0; key < SDLK_LAST; key++) {
-            const bool expected = std::find(r.held.begin(), r.held.end(), key) != r.held.end();
-            EXPECT_EQ(expected ? 1 : 0, keys[key]) << "key " << key;
+            EXPECT_EQ(in(r.held, key) ? 1 : 0, keys[key]) << "key " << key;
+            EXPECT_EQ(in(r.went_down, key) ? 1 : 0, went_down[key]) << "key " << key;
         }
         EXPECT_EQ(r.close, close);
-        EXPECT_EQ(r.focus, focus);
+        EXPECT_EQ(r.focus_lost, focus_lost);
         for (Uint32 value : r.clock_after) EXPECT_EQ(value, game_ticks());
     }
     // Past the last reading the game's end is next, not another reading.
     try {
-        play_back_keys(keys, &close, &focus);
+        play_back_keys(keys, went_down, &close, &focus_lost);
         ADD_FAILURE() << "a reading past the recording";
     } catch (const ReplayStop &stop) {
         EXPECT_EQ(1, stop.status);

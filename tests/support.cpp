@@ -40,8 +40,18 @@ int seeded_rand() {
 std::function<void()> pass_hook;
 void (*delay_under_hook)(Uint32) = nullptr;
 long ticks_since_hook = 0, tick_limit = 0;
+bool pass_slept = false;
 void hooked_delay(Uint32 ms) {
     delay_under_hook(ms);
+    ticks_since_hook = 0;
+    pass_slept = true;
+}
+// The pass's sleep comes before its reading of the keys; the test looks in
+// once the pass is over.
+void hooked_pass_end(int goes_on) {
+    if (!goes_on) pass_slept = false;  // the screen's last pass: no look in
+    if (!pass_slept) return;
+    pass_slept = false;
     ticks_since_hook = 0;
     if (pass_hook) pass_hook();
 }
@@ -107,7 +117,9 @@ void use_seeded_rand(unsigned seed) {
 void use_pass_hook(std::function<void()> hook) {
     if (clock_hooks.delay != hooked_delay) delay_under_hook = clock_hooks.delay;
     pass_hook = std::move(hook);
+    pass_slept = false;
     clock_hooks.delay = hooked_delay;
+    pass_end_hook = hooked_pass_end;
 }
 
 void use_tick_guard(long limit) {
@@ -121,6 +133,7 @@ void restore_platform() {
     clock_hooks = {[] { return SDL_GetTicks(); }, [](Uint32 ms) { SDL_Delay(ms); }};
     random_hook = rand;
     pass_hook = nullptr;
+    pass_end_hook = nullptr;
 }
 
 Uint8 *held_keys() { return SDL_GetKeyState(nullptr); }

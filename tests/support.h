@@ -27,11 +27,13 @@ extern long rand_draws;  // how many numbers the game has drawn since use_script
 // the same sequence on every run; rand_draws counts the draws.
 void use_seeded_rand(unsigned seed);
 
-// Calls `hook` each time the game sleeps away what is left of a loop pass,
-// right after the sleep: between two frames of a level, two passes of the title
-// loop, of the prompt or of the high-score screen. Wraps the clock in use, so
-// choose the clock first. A pass that took 40 ms or more does not sleep and
-// calls no hook. The hook may throw to end the game's loops.
+// Calls `hook` at the end of each loop pass that slept (its sleep comes
+// before its reading of the keys): between two frames of a level, two passes
+// of the title loop, of the prompt or of the high-score screen. Wraps the
+// clock in use, so choose the clock first. A pass that took 40 ms or more does
+// not sleep and calls no hook; nor does a pass that leaves its screen before
+// its end (a level's last frame, the high scores' last pass). The hook may
+// throw to end the game's loops.
 void use_pass_hook(std::function<void()> hook);
 // Throws from the game's clock once it has been read `limit` times without a
 // pass hook in between: a loop that stops sleeping ends the test instead of

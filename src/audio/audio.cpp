@@ -69,6 +69,13 @@ void stop_music() {
     current_track = -1;
 }
 
+void pause_music() { Mix_PauseMusic(); }
+void resume_music() { Mix_ResumeMusic(); }
+void halt_paused_music() {
+    Mix_HaltMusic();
+    Mix_ResumeMusic();
+}
+
 void shutdown_audio() {
     stop_music();
     for (int effect = 0; effect < 3; effect++) {

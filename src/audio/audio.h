@@ -16,3 +16,10 @@ void shutdown_audio();
 // and music started while muted stay silent. The game starts unmuted.
 void toggle_mute();
 int audio_muted();  // 1 while muted
+
+// The music held where it is while a level is paused, and let go on again.
+// halt_paused_music() silences music held by a level that is left from its
+// pause, and leaves the mixer ready to play the next track.
+void pause_music();
+void resume_music();
+void halt_paused_music();

@@ -25,6 +25,13 @@ enum ReplayRecordKind : uint8_t {
     replay_game_end = 8,      // the game ended as it should: nothing may follow
 };
 
+// The bits of a key's state byte, and of the focus byte.
+enum ReplayStateBits : uint8_t {
+    replay_key_held = 1,       // the key reads as held
+    replay_key_went_down = 2,  // it went down since the last reading
+    replay_focus_lost = 1,     // the window lost the keyboard or was minimised since
+};
+
 struct ReplayHeader {
     uint32_t format;
     char version[replay_version_max + 1];

@@ -27,16 +27,18 @@ void draw_high_scores(const HighScore *table) {
 
 int show_high_scores() {
     begin_screen(scores_screen);
+    Uint32 woke = game_ticks();
     for (;;) {
-        const Uint32 pass_start = game_ticks();
-        const Uint8 *keys = read_keys();
-        const bool leave =
-            keys[SDLK_q] || keys[SDLK_ESCAPE] || keys[SDLK_RETURN] || close_requested != 0;
         draw_sea();
         draw_sky();
         draw_high_scores(high_scores);
         SDL_Flip(screen);
-        if (leave) return 0;
-        pace_pass(pass_start);
+        woke = wait_for_pass(woke);
+        const Uint8 *keys = read_keys();
+        if (keys[SDLK_q] || keys[SDLK_ESCAPE] || keys[SDLK_RETURN] || close_requested != 0) {
+            end_pass(0);
+            return 0;
+        }
+        end_pass();
     }
 }

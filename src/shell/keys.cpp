@@ -5,6 +5,7 @@
 #include "shell/shell.h"
 
 int close_requested = 0;
+int focus_lost = 0;
 
 namespace {
 // The keys that move a player between screens. One held when a screen begins
@@ -12,8 +13,24 @@ namespace {
 const SDLKey screen_keys[] = {SDLK_RETURN, SDLK_h, SDLK_q, SDLK_ESCAPE, SDLK_y, SDLK_n};
 bool carried_over[sizeof screen_keys / sizeof screen_keys[0]];
 Uint8 seen[SDLK_LAST];
-// Focus and pause as a reading takes them from the window, one bit each: none yet.
-uint8_t window_bits = 0;
+Uint8 went_down[SDLK_LAST];  // a key-down event since the last reading
+
+// Empties SDL's event queue, which drops what comes once it holds 128: notes
+// the keys that went down, a request to close the window and a loss of the
+// keyboard focus or of the window itself (minimised).
+void take_events() {
+    memset(went_down, 0, sizeof went_down);
+    SDL_Event event;
+    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
+        if (event.type == SDL_QUIT) close_requested = 1;
+        if (event.type == SDL_KEYDOWN && event.key.keysym.sym > SDLK_UNKNOWN &&
+            event.key.keysym.sym < SDLK_LAST)
+            went_down[event.key.keysym.sym] = 1;
+        if (event.type == SDL_ACTIVEEVENT && event.active.gain == 0 &&
+            (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0)
+            focus_lost = 1;
+    }
+}
 }  // namespace
 
 void begin_screen(GameScreen shown) {
@@ -26,25 +43,30 @@ void begin_screen(GameScreen shown) {
 
 const Uint8 *read_keys() {
     SDL_PumpEvents();
-    if (play_back_keys(seen, &close_requested, &window_bits)) return seen;
+    if (play_back_keys(seen, went_down, &close_requested, &focus_lost)) return seen;
     // What the keys are worked out from is not recorded; what they come to is.
     hold_clock(true);
-    // Only the request to close the window is taken from the queue.
-    SDL_Event request;
-    if (SDL_PeepEvents(&request, 1, SDL_GETEVENT, SDL_QUITMASK) > 0) close_requested = 1;
+    focus_lost = 0;
+    take_events();
 
     int count = 0;
     const Uint8 *held = SDL_GetKeyState(&count);
     if (count > SDLK_LAST) count = SDLK_LAST;
     memcpy(seen, held, count);
+    // A key tapped between two readings reads as held at the second one.
+    for (int k = 0; k < SDLK_LAST; k++)
+        if (went_down[k] != 0) seen[k] = 1;
     for (size_t i = 0; i < sizeof screen_keys / sizeof screen_keys[0]; i++) {
-        if (seen[screen_keys[i]] == 0) carried_over[i] = false;
+        // Let go, or let go and pressed again: no longer the last screen's key.
+        if (held[screen_keys[i]] == 0 || went_down[screen_keys[i]] != 0) carried_over[i] = false;
         if (carried_over[i]) seen[screen_keys[i]] = 0;
     }
     watch_full_screen_keys(seen);
     watch_mute_key(seen);
     merge_pad_keys(read_pad(), seen);
     hold_clock(false);
-    record_keys(seen, close_requested, window_bits);
+    record_keys(seen, went_down, close_requested, focus_lost);
     return seen;
 }
+
+int key_went_down(SDLKey key) { return went_down[key]; }

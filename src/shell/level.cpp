@@ -17,6 +17,8 @@ int32_t next_level_fish = 2;
 
 namespace {
 constexpr Uint32 level_ms = 30000;
+constexpr Uint32 pass_ms = 40;
+constexpr Uint32 stall_ms = 1000;  // a longer pass is a pause the player did not ask for
 
 // A bubble from the trail 32 pixels behind the penguin, shifted by 0 to 31
 // pixels right and down; the x offset is drawn first.
@@ -34,6 +36,70 @@ int keys_to_input_bits(const Uint8 *keys) {
     if (keys[SDLK_RIGHT]) bits += input_right;
     if (keys[SDLK_SPACE]) bits = input_space;
     return bits;
+}
+
+int seconds_left() { return 30 - static_cast<int>((game_ticks() - level_start_ticks) / 1000u); }
+
+// The pause keys, read once per press: p, the Pause key, and the pad's Start,
+// which holds p down here. One held as the level begins does not pause it.
+bool pause_was_down = false;
+bool pause_down(const Uint8 *keys) { return keys[SDLK_p] != 0 || keys[SDLK_PAUSE] != 0; }
+void begin_pause_keys() { pause_was_down = pause_down(SDL_GetKeyState(nullptr)); }
+bool pause_pressed(const Uint8 *keys) {
+    const bool down = pause_down(keys);
+    const bool pressed =
+        (down && !pause_was_down) || key_went_down(SDLK_p) != 0 || key_went_down(SDLK_PAUSE) != 0;
+    pause_was_down = down;
+    return pressed;
+}
+
+// Takes `gap` ms out of the level's clock: the 30 seconds, the HUD's seconds
+// and the stamps of the time factor then count playing time only. A pause
+// begins after the last stamp, so both stamps move and the frames after it
+// move as they would have without it.
+void skip_time(Uint32 gap, Uint32 &t_prev, Uint32 &t_cur) {
+    level_start_ticks += gap;
+    t_prev += gap;
+    t_cur += gap;
+}
+
+// Shows the last frame with "Paused" over it, drawn as the prompts are.
+void show_paused(SDL_Surface *still) {
+    SDL_BlitSurface(still, nullptr, screen, nullptr);
+    draw_text_centered("Paused", screen->w / 2, screen->h / 2);
+    SDL_Flip(screen);
+}
+
+// The level held still: nothing moves and no number is drawn; the music
+// waits, and the still picture is all each pass shows. Passes go on at their pace until a pause key
+// is pressed again, and answer the keys of that reading; nullptr when the player quit the level or
+// closed the window meanwhile. *woke follows the passes' wake-ups. After a
+// stall the HUD is drawn again: the frame may have counted the lost seconds.
+const Uint8 *hold_paused(Uint32 *woke, bool stalled) {
+    pause_music();
+    if (stalled) draw_hud(fish_eaten, seconds_left());
+    SDL_Surface *still = SDL_DisplayFormat(screen);
+    if (still != nullptr) show_paused(still);
+    const Uint8 *keys = nullptr;
+    for (;;) {
+        *woke = wait_for_pass(*woke);
+        keys = read_keys();
+        if (keys[SDLK_q] || keys[SDLK_ESCAPE] || close_requested != 0) {
+            keys = nullptr;
+            break;
+        }
+        if (pause_pressed(keys)) break;
+        // Shown again on every pass: a window restored or uncovered, or full
+        // screen switched, has lost the picture.
+        if (still != nullptr) show_paused(still);
+        end_pass();
+    }
+    if (still != nullptr) SDL_FreeSurface(still);
+    if (keys != nullptr)
+        resume_music();
+    else
+        halt_paused_music();  // the main loop stops the music after a quit anyway
+    return keys;
 }
 }  // namespace
 
@@ -76,8 +142,7 @@ void show_frame(double dt) {
     eat_fish_near(penguin.x, penguin.y, 20);  // between the penguin and the fish
     draw_fish(fish_count);
     draw_ice();
-    int seconds_left = 30 - static_cast<int>((game_ticks() - level_start_ticks) / 1000u);
-    draw_hud(fish_eaten, seconds_left);
+    draw_hud(fish_eaten, seconds_left());
     draw_particles(screen, 0, 0);  // drawn before they move
     update_bubbles(dt);
     update_droplets(dt);
@@ -104,15 +169,43 @@ int run_level() {
     reset_penguin();
     spawn_fish();
     begin_screen(level_screen);
+    begin_pause_keys();
 
+    // The first frame's turn is due at once: the key that started the level
+    // was read a moment ago, and the first frame's stamp keeps its place
+    // before the made-up one of the set-up.
+    Uint32 woke = t_prev - pass_ms;
     for (;;) {
-        const Uint32 frame_start = game_ticks();
         show_frame(dt);
 
+        const Uint32 woke_before = woke;
+        woke = wait_for_pass(woke);
         const Uint8 *keys = read_keys();
         if (keys[SDLK_q] || keys[SDLK_ESCAPE] || close_requested != 0) {
             level_outcome = quit;
+            end_pass(0);
             return 1;
+        }
+        // A pass that took over a second (the machine slept, the process was
+        // stopped) counts as a pause: its time is not played.
+        const Uint32 pass = woke - woke_before;
+        const bool stalled = static_cast<int32_t>(pass) > static_cast<int32_t>(stall_ms);
+        if (stalled) level_start_ticks += pass - pass_ms;
+        if (pause_pressed(keys) || focus_lost != 0 || stalled) {
+            const Uint32 paused_at = woke;
+            keys = hold_paused(&woke, stalled);
+            if (keys == nullptr) {
+                level_outcome = quit;
+                end_pass(0);
+                return 1;
+            }
+            skip_time(woke - paused_at, t_prev, t_cur);
+            // Where in its pass a stall fell is not known: the stamps may hold
+            // any part of it. The factors due next are made whole frames'.
+            if (stalled) {
+                t_cur = woke - pass_ms;
+                t_prev = t_cur - pass_ms;
+            }
         }
         move_world(dt, keys_to_input_bits(keys));
 
@@ -125,12 +218,14 @@ int run_level() {
 
         if (game_ticks() - level_start_ticks > level_ms) {
             level_outcome = lost;
+            end_pass(0);
             return 1;
         }
         if (fish_count == 0) {
             level_outcome = next_level_fish <= 20 ? next_level : won;
+            end_pass(0);
             return 1;
         }
-        pace_pass(frame_start);
+        end_pass();
     }
 }

@@ -70,8 +70,11 @@ int main_loop() {
     int quit_requested = 0;
     int level_done = 0;
     int show_scores = 0;
+    // Each pass draws, flips, waits for its turn and only then reads the keys.
+    Uint32 woke = game_ticks();
     for (;;) {
-        const Uint32 pass_start = game_ticks();
+        // A pass that shows the prompt and reads its keys, nothing more.
+        const bool prompt_pass = started != 0 && level_done != 0;
         if (level_outcome != next_level) {
             fish_eaten = 0;
             stop_music();
@@ -88,13 +91,13 @@ int main_loop() {
         SDL_Flip(screen);
 
         while (started == 0) {
-            const Uint32 title_pass_start = game_ticks();
             draw_title();
             draw_title_keys(title_keys_line());
             SDL_Flip(screen);
             quit_requested = 0;
             level_done = 0;
             play_music(0);
+            woke = wait_for_pass(woke);
             const Uint8 *keys = read_keys();
             if (keys[SDLK_RETURN]) {
                 started = 1;
@@ -111,12 +114,13 @@ int main_loop() {
                 draw_sea();
                 draw_sky();
                 begin_screen(title_screen);
+                woke = game_ticks();
             }
             if (close_requested != 0) {
                 started = 1;
                 level_done = 1;
             }
-            pace_pass(title_pass_start);
+            end_pass();
         }
 
         level_start_ticks = game_ticks();
@@ -126,8 +130,12 @@ int main_loop() {
             level_done = run_level();
             replay_level_ends();
             begin_screen(prompt_screen);
+            woke = game_ticks();
         }
 
+        // Straight after the title or a level the keys are read at once;
+        // the prompt's own passes wait their turn first.
+        if (prompt_pass) woke = wait_for_pass(woke);
         const Uint8 *keys = read_keys();
         if (keys[SDLK_n] || keys[SDLK_q] || keys[SDLK_ESCAPE]) started = 0;
         if (keys[SDLK_y]) {
@@ -140,7 +148,7 @@ int main_loop() {
             free_graphics();
             return 0;
         }
-        pace_pass(pass_start);
+        end_pass();
     }
 }
 

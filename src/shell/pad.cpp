@@ -20,6 +20,7 @@ const PadKey pad_keys[] = {
     {level_screen, pad_down, SDLK_DOWN},
     {level_screen, pad_a, SDLK_SPACE},
     {level_screen, pad_back, SDLK_q},
+    {level_screen, pad_start, SDLK_p},  // pause, and play on
     {title_screen, pad_a | pad_start, SDLK_RETURN},
     {title_screen, pad_y, SDLK_h},
     {title_screen, pad_back, SDLK_q},

@@ -35,6 +35,12 @@ int recorded_close = 0;
 uint8_t recorded_focus = 0;
 ReplayKeyChange changes[SDLK_LAST];
 
+// A key's byte in the file: held, and went down since the last reading.
+Uint8 key_state(Uint8 held, Uint8 went_down) {
+    return static_cast<Uint8>((held != 0 ? replay_key_held : 0) |
+                              (went_down != 0 ? replay_key_went_down : 0));
+}
+
 Uint32 recording_ticks() {
     const Uint32 now = clock_source();
     if (!clock_held) replay_write_clock(&writer, now);
@@ -49,6 +55,7 @@ bool record_waiting = false;  // `record` is read but not yet used
 uint32_t clock_now = 0;
 uint32_t repeats_left = 0;
 Uint8 played_keys[SDLK_LAST];
+uint8_t played_focus = 0;
 std::string file_name;
 ClockHooks saved_hooks;
 bool watching = false;  // shown in the window at the recording's own pace
@@ -212,18 +219,21 @@ void stop_recording() {
 
 void hold_clock(bool held) { clock_held = held; }
 
-void record_keys(const Uint8 *keys, int close, uint8_t focus) {
+void record_keys(const Uint8 *keys, const Uint8 *went_down, int close, int focus_lost) {
     if (replay_mode != ReplayMode::recording) return;
     if (close != 0 && recorded_close == 0) replay_write_close(&writer);
     recorded_close = close;
+    const uint8_t focus = focus_lost != 0 ? replay_focus_lost : 0;
     if (focus != recorded_focus) replay_write_focus(&writer, focus);
     recorded_focus = focus;
     size_t count = 0;
-    for (int key = 0; key < SDLK_LAST; key++)
-        if (keys[key] != recorded_keys[key]) {
-            changes[count++] = ReplayKeyChange{static_cast<uint16_t>(key), keys[key]};
-            recorded_keys[key] = keys[key];
+    for (int key = 0; key < SDLK_LAST; key++) {
+        const Uint8 state = key_state(keys[key], went_down[key]);
+        if (state != recorded_keys[key]) {
+            changes[count++] = ReplayKeyChange{static_cast<uint16_t>(key), state};
+            recorded_keys[key] = state;
         }
+    }
     replay_write_keys(&writer, changes, count);
     // Once a pass: a game that ends abruptly leaves a replay up to here.
     if (!replay_flush(&writer)) {
@@ -252,7 +262,7 @@ void watch_viewer() {
 }
 }  // namespace
 
-bool play_back_keys(Uint8 *keys, int *close, uint8_t *focus) {
+bool play_back_keys(Uint8 *keys, Uint8 *went_down, int *close, int *focus_lost) {
     if (replay_mode != ReplayMode::verifying) return false;
     if (watching) watch_viewer();
     if (repeats_left > 0) differs("the game read the keys where the recording has a clock value");
@@ -265,7 +275,7 @@ bool play_back_keys(Uint8 *keys, int *close, uint8_t *focus) {
             continue;
         }
         if (next->kind == replay_focus) {
-            *focus = next->state;
+            played_focus = next->state;
             record_waiting = false;
             continue;
         }
@@ -276,7 +286,11 @@ bool play_back_keys(Uint8 *keys, int *close, uint8_t *focus) {
         record_waiting = false;
         break;
     }
-    memcpy(keys, played_keys, sizeof played_keys);
+    for (int key = 0; key < SDLK_LAST; key++) {
+        keys[key] = played_keys[key] & replay_key_held;
+        went_down[key] = (played_keys[key] & replay_key_went_down) != 0 ? 1 : 0;
+    }
+    *focus_lost = (played_focus & replay_focus_lost) != 0 ? 1 : 0;
     pass++;
     return true;
 }
@@ -399,6 +413,7 @@ int start_playback(const unsigned char *data, size_t size, const char *name, cha
     clock_now = 0;
     repeats_left = 0;
     memset(played_keys, 0, sizeof played_keys);
+    played_focus = 0;
     in_level = false;
     levels_begun = levels_ended = 0;
     pass = 0;

@@ -45,13 +45,13 @@ void stop_playback();
 
 // Called by read_keys(): while recording, the clock read while the keys are
 // being worked out is not recorded (the reading itself is); record_keys()
-// records what the reading came to: the keys, the close request, and `focus`,
-// the bits of whatever else the reading took from the window (focus, pause),
-// each written only when it changed. Playing back, play_back_keys() sets all
-// three from the recording and answers true.
+// records what the reading came to: the keys, the keys that went down since
+// the last reading, the close request and the loss of focus, each written only
+// when it changed. Playing back, play_back_keys() sets all four from the
+// recording and answers true.
 void hold_clock(bool held);
-bool play_back_keys(Uint8 *keys, int *close, uint8_t *focus);
-void record_keys(const Uint8 *keys, int close, uint8_t focus);
+bool play_back_keys(Uint8 *keys, Uint8 *went_down, int *close, int *focus_lost);
+void record_keys(const Uint8 *keys, const Uint8 *went_down, int close, int focus_lost);
 
 // Called by the main loop around each level.
 void replay_level_begins();

@@ -72,6 +72,13 @@ enum GameScreen { title_screen, level_screen, scores_screen, prompt_screen };
 void begin_screen(GameScreen shown);
 const Uint8 *read_keys();
 extern int close_requested;
+// No key is lost between two readings: one that went down since the last
+// reading reads as held at this one, even if it was let go in between, and
+// key_went_down() answers 1 for it. SDL's queue is emptied at every reading;
+// focus_lost is 1 when this reading found that the window lost the keyboard
+// or was minimised since the last one.
+int key_went_down(SDLKey key);
+extern int focus_lost;
 
 // F11 and Alt+Enter, watched by read_keys() on the keys as this screen sees
 // them: a new press of either toggles full screen once, however long it is
@@ -88,5 +95,9 @@ int watch_mute_key(const Uint8 *keys);
 // names them: the pad's buttons too while one is open.
 const char *title_keys_line();
 
-// Sleeps away what is left of a 40 ms loop pass that began at pass_start.
-void pace_pass(Uint32 pass_start);
+// Every screen's pass draws, flips, waits here and then reads the keys, so a
+// key is read as late as it can be. Sleeps until 40 ms after the last wake-up
+// and answers this wake-up: last_wake + 40, or now when the pass overran (the
+// passes then count from now, with no backlog to make up). A screen's first
+// pass counts from the moment the screen began.
+Uint32 wait_for_pass(Uint32 last_wake);

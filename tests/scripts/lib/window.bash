@@ -44,15 +44,29 @@ check_sdl_library() {
   [ "$mapped" = "$expected" ] || fail "the game runs on $(echo $mapped), not on $expected"
 }
 
+# Xvfb picks a display number no other X server holds (-displayfd): a lock
+# file in /tmp shows only the servers of this file system, while the sockets'
+# abstract names are shared with every server on the machine, those of other
+# chroots and containers included. A number taken by another server would put
+# the game on that server's screen.
 start_display() {
-  display_number=$((90 + RANDOM % 400))
-  while [ -e "/tmp/.X${display_number}-lock" ]; do display_number=$((display_number + 1)); done
-  export DISPLAY=":${display_number}"
+  local answer
+  answer=$(mktemp)
   # -noreset: by default Xvfb resets itself whenever its last client leaves,
   # and a game that connects during the reset finds no display ("x11 not
   # available"); the readiness probe below and every quit game are such clients.
-  Xvfb "$DISPLAY" -screen 0 "${xvfb_screen:-800x600x24}" -nolisten tcp -noreset >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${xvfb_screen:-800x600x24}" -nolisten tcp -noreset 3>"$answer" >/dev/null 2>&1 &
   xvfb_pid=$!
+  display_number=
+  for _ in $(seq 100); do
+    display_number=$(head -n 1 "$answer" 2>/dev/null | tr -dc 0-9)
+    [ -n "$display_number" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
+  done
+  rm -f "$answer"
+  [ -n "$display_number" ] || { echo "Xvfb did not start" >&2; return 1; }
+  export DISPLAY=":${display_number}"
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && return 0; xdotool getmouselocation >/dev/null 2>&1 && return 0; sleep 0.1; done
   echo "Xvfb did not start" >&2
   return 1

@@ -1,0 +1,329 @@
+// Pausing a level: the keys that pause and resume it, what holds still while
+// it waits, the ways out of a paused level, a level paused by losing the
+// window, and a pass that stalled for seconds.
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/platform.h"
+#include "effects/particles.h"
+#include "presentation/video.h"
+#include "shell/shell.h"
+#include "support.h"
+#include "world/fish.h"
+#include "world/penguin.h"
+#include "world/seabirds.h"
+
+namespace {
+constexpr Uint32 start_ms = 100000;
+constexpr int hud_left = 3 * 640 / 4;
+
+class Pausing : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(0, open_game_graphics()) << SDL_GetError();
+        start_level(1234);
+    }
+    void TearDown() override {
+        release_all_keys();
+        restore_platform();
+        close_game_graphics();
+    }
+
+    static void start_level(unsigned seed) {
+        release_all_keys();
+        read_keys();  // nothing left on SDL's queue
+        use_fake_clock(start_ms);
+        use_seeded_rand(seed);
+        level_outcome = lost;
+        level_start_ticks = start_ms;
+        particle_count = 0;
+        seabird_count = 0;
+        close_requested = 0;
+        Mix_ResumeMusic();
+    }
+
+    // Plays one level; at the end of every pass `pass` is told whether the
+    // level is held paused (the music waits), and sets the keys of the reading
+    // that follows. A paused level shows "Paused".
+    void play(const std::function<void(bool paused)> &pass, int pass_limit = 2000) {
+        int passes = 0;
+        use_pass_hook([&] {
+            if (++passes > pass_limit) throw std::runtime_error("the level never ended");
+            const bool paused = Mix_PausedMusic() != 0;
+            if (paused) {
+                EXPECT_TRUE(paused_showing()) << "pass " << passes;
+            }
+            pass(paused);
+        });
+        use_tick_guard(20000);
+        EXPECT_EQ(1, run_level());
+    }
+
+    static bool paused_showing() { return centred_text_mismatches("Paused", 320, 240) == 0; }
+    static void park_fish() {
+        for (int i = 0; i < fish_count; i++) {
+            fish[i].x = 440 + 40 * i;
+            fish[i].y = 300;
+        }
+    }
+};
+
+void push_key(Uint8 type, SDLKey key) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    SDL_PushEvent(&event);
+}
+
+void push_active(Uint8 gain, Uint8 state) {
+    SDL_Event event{};
+    event.type = SDL_ACTIVEEVENT;
+    event.active.gain = gain;
+    event.active.state = state;
+    SDL_PushEvent(&event);
+}
+
+// A level driven pass by pass. Each letter of `keys` is what happens before
+// the reading that follows a pass: '.' nothing held, 'p' p held, 'b' the Pause
+// key held, 't' p tapped (down and up between two readings), 'q' q held, 'e'
+// ESC held, 'c' the window's close button, 'f' F11 held, 'l' the window loses
+// the keyboard, 'm' the pointer leaves it, 'o' the level's 30 s run out, 'O'
+// they run out and p is held. Each letter of `seen` is what the pass showed:
+// 'F' a frame, 'P' the paused level.
+struct PauseCase {
+    const char *name;
+    std::string keys;
+    std::string seen;
+    LevelOutcome outcome;
+};
+
+class PauseSequences : public Pausing, public ::testing::WithParamInterface<PauseCase> {};
+
+TEST_P(PauseSequences, HoldTheLevelStillUntilResumed) {
+    const PauseCase p = GetParam();
+    std::string seen;
+    long draws_then = 0;
+    Penguin penguin_then{};
+    int frames = 0;
+    bool time_moved = false;
+    play([&](bool paused) {
+        const size_t i = seen.size();
+        if (paused && i > 0 && seen.back() == 'P') {
+            EXPECT_EQ(draws_then, rand_draws) << "a number drawn while paused, pass " << i;
+            EXPECT_EQ(penguin_then.x, penguin.x) << "pass " << i;
+            EXPECT_EQ(penguin_then.y, penguin.y) << "pass " << i;
+            EXPECT_EQ(penguin_then.heading, penguin.heading) << "pass " << i;
+        }
+        seen += paused ? 'P' : 'F';
+        if (!paused) {
+            // The level's clock counts the frames played, not the passes: the
+            // first frame reads its keys at once, the others 40 ms apart.
+            if (!time_moved) {
+                EXPECT_EQ(40u * frames, fake_now - level_start_ticks) << "pass " << i;
+            }
+            frames++;
+            park_fish();
+        }
+        draws_then = rand_draws;
+        penguin_then = penguin;
+        release_all_keys();
+        if (i >= p.keys.size()) throw std::runtime_error("the level went on: " + seen);
+        switch (p.keys[i]) {
+            case 'p':
+                held_keys()[SDLK_p] = 1;
+                break;
+            case 'b':
+                held_keys()[SDLK_PAUSE] = 1;
+                break;
+            case 't':
+                push_key(SDL_KEYDOWN, SDLK_p);
+                push_key(SDL_KEYUP, SDLK_p);
+                break;
+            case 'q':
+                held_keys()[SDLK_q] = 1;
+                break;
+            case 'e':
+                held_keys()[SDLK_ESCAPE] = 1;
+                break;
+            case 'c':
+                request_close();
+                break;
+            case 'f':
+                held_keys()[SDLK_F11] = 1;
+                break;
+            case 'l':
+                push_active(0, SDL_APPINPUTFOCUS);
+                break;
+            case 'm':
+                push_active(0, SDL_APPMOUSEFOCUS);
+                break;
+            case 'O':
+                held_keys()[SDLK_p] = 1;
+                [[fallthrough]];
+            case 'o':
+                level_start_ticks = fake_now - 30001;
+                time_moved = true;
+                break;
+            default:
+                break;
+        }
+    });
+    EXPECT_EQ(p.seen, seen);
+    EXPECT_EQ(p.outcome, level_outcome);
+    EXPECT_EQ(p.keys.find('c') != std::string::npos ? 1 : 0, close_requested);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Passes, PauseSequences,
+    ::testing::Values(PauseCase{"p_pauses_and_resumes", ".p.p.q", "FFPPFF", quit},
+                      PauseCase{"pause_key", ".b.b.q", "FFPPFF", quit},
+                      PauseCase{"pause_key_then_p", ".b.p.q", "FFPPFF", quit},
+                      PauseCase{"taps", ".t.t.q", "FFPPFF", quit},
+                      // Held: one pause, however long; let go and pressed again: resumed.
+                      PauseCase{"held_across_passes", "pppp.p.q", "FPPPPPFF", quit},
+                      PauseCase{"held_through_the_resume", "p.ppp.q", "FPPFFFF", quit},
+                      PauseCase{"quit_while_paused", "p.q", "FPP", quit},
+                      PauseCase{"escape_while_paused", "p.e", "FPP", quit},
+                      PauseCase{"closed_while_paused", "p.c", "FPP", quit},
+                      PauseCase{"f11_while_paused", "p.f.p.q", "FPPPPFF", quit},
+                      // Losing the window pauses; it takes the player to resume.
+                      PauseCase{"keyboard_lost", ".l...p.q", "FFPPPPFF", quit},
+                      PauseCase{"pointer_left", ".m.q", "FFFF", quit},
+                      // Paused on the pass the time runs out: the level ends on resuming.
+                      PauseCase{"time_runs_out_as_it_pauses", ".O.p", "FFPP", lost},
+                      PauseCase{"time_runs_out", ".o", "FF", lost}),
+    [](const ::testing::TestParamInfo<PauseCase> &info) { return std::string(info.param.name); });
+
+// A level paused now and then, by the keys and by losing the window, plays
+// the same frames as the level never paused: the penguin, the fish, the
+// numbers drawn and the level's clock, frame by frame, and the same end.
+TEST_F(Pausing, AResumedLevelPlaysAsIfNeverPaused) {
+    struct Frame {
+        int x, y;
+        double heading, speed, vy;
+        int fish_left;
+        long draws;
+        Uint32 played;  // ms of the level's clock
+        bool operator==(const Frame &) const = default;
+    };
+    // Pauses begin after these frames and last so many passes; a pause key
+    // stays held until the pass before the one that resumes.
+    const struct {
+        int after;
+        int passes;
+        char how;  // 'p' or the Pause key 'b', 'l' the window lost
+    } pauses[] = {{3, 2, 'p'}, {10, 5, 'b'}, {11, 2, 'l'}, {29, 30, 'p'}, {45, 3, 'l'}};
+    auto play_with = [&](bool pausing) {
+        start_level(1234);
+        std::vector<Frame> frames;
+        int n = 0, paused_passes = 0;
+        const auto *pause = std::begin(pauses);
+        play([&](bool paused) {
+            release_all_keys();
+            if (!paused) {
+                n++;
+                frames.push_back({penguin.x, penguin.y, penguin.heading, penguin.speed, penguin.vy,
+                                  fish_count, rand_draws, fake_now - level_start_ticks});
+            }
+            // The same keys for the frame, paused or not.
+            held_keys()[SDLK_UP] = 1;
+            held_keys()[SDLK_LEFT] = n % 20 < 6;
+            held_keys()[SDLK_SPACE] = n == 30;
+            if (n == 60) level_start_ticks = fake_now - 30001;  // the level's time is up
+            if (!pausing || pause == std::end(pauses)) return;
+            if (!paused && n == pause->after) {
+                if (pause->how == 'l')
+                    push_active(0, SDL_APPACTIVE);
+                else
+                    held_keys()[pause->how == 'b' ? SDLK_PAUSE : SDLK_p] = 1;
+                paused_passes = 0;
+            } else if (paused && ++paused_passes == pause->passes) {
+                held_keys()[SDLK_p] = 1;
+                pause++;
+            } else if (paused && pause->how != 'l' && paused_passes < pause->passes - 1) {
+                held_keys()[pause->how == 'b' ? SDLK_PAUSE : SDLK_p] = 1;  // still held
+            }
+        });
+        EXPECT_TRUE(!pausing || pause == std::end(pauses)) << "not every pause was made";
+        return std::make_pair(frames, level_outcome);
+    };
+    const auto plain = play_with(false);
+    const auto paused = play_with(true);
+    ASSERT_EQ(plain.first.size(), paused.first.size());
+    for (size_t i = 0; i < plain.first.size(); i++)
+        EXPECT_TRUE(plain.first[i] == paused.first[i]) << "frame " << i + 1 << " differs";
+    EXPECT_EQ(plain.second, paused.second);
+    EXPECT_EQ(lost, paused.second);
+}
+
+// A sleep may end a millisecond before the pass was due, and a quick pass
+// then reads the clock before its last wake-up: that is no stall.
+TEST_F(Pausing, SleepsThatEndEarlyAreNoStall) {
+    clock_hooks.delay = [](Uint32 ms) { advance_clock(ms > 0 ? ms - 1 : 0); };
+    int frames = 0, paused_passes = 0;
+    play([&](bool paused) {
+        if (paused) paused_passes++;
+        if (++frames == 100) held_keys()[SDLK_q] = 1;
+        park_fish();
+    });
+    EXPECT_EQ(quit, level_outcome);
+    EXPECT_EQ(0, paused_passes);
+}
+
+// A pass that took over a second (the test's clock jumps) pauses the level
+// with the HUD's seconds as they were, and the frames after the resume move
+// as far as ordinary ones: the penguin, put in the air at rest before each
+// reading, falls 4 pixels in a frame. A second or less is played time.
+struct Stall {
+    Uint32 jump;  // ms the clock jumps after the fifth frame
+    bool pauses;
+};
+
+class Stalls : public Pausing, public ::testing::WithParamInterface<Stall> {};
+
+TEST_P(Stalls, CountAsAPauseAndLeaveTheTimeFactorWhole) {
+    const Stall p = GetParam();
+    constexpr int stall_after = 5, resume_after = 3, frames_after = 6;
+    int frames = 0, paused_passes = 0;
+    std::vector<double> falls;
+    play([&](bool paused) {
+        release_all_keys();
+        if (paused) {
+            EXPECT_EQ(0, text_mismatches("30", hud_left + 80, 0)) << "the HUD's seconds";
+            if (++paused_passes == resume_after) held_keys()[SDLK_p] = 1;
+        } else {
+            frames++;
+            if (frames > stall_after) falls.push_back(penguin.vy);
+            const char *shown = frames > stall_after && !p.pauses ? "29" : "30";
+            EXPECT_EQ(0, text_mismatches(shown, hud_left + 80, 0)) << "frame " << frames;
+            if (frames == stall_after) advance_clock(p.jump);
+            if (frames == stall_after + frames_after) held_keys()[SDLK_q] = 1;
+        }
+        park_fish();
+        penguin.x = 320;
+        penguin.y = 100;
+        penguin.vx = penguin.vy = 0.0;
+        penguin.blocked = 0;
+    });
+    EXPECT_EQ(quit, level_outcome);
+    EXPECT_EQ(p.pauses ? resume_after : 0, paused_passes);
+    ASSERT_EQ(static_cast<size_t>(frames_after), falls.size());
+    if (p.pauses) {
+        for (size_t i = 0; i < falls.size(); i++)
+            EXPECT_DOUBLE_EQ(4.0, falls[i]) << "frame " << stall_after + 1 + i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Jumps, Stalls,
+                         ::testing::Values(Stall{1000, false}, Stall{1001, true}, Stall{3000, true},
+                                           Stall{3600000, true}),
+                         [](const ::testing::TestParamInfo<Stall> &info) {
+                             return std::to_string(info.param.jump) + "_ms";
+                         });
+}  // namespace
