@@ -120,11 +120,11 @@ TEST(Options, ReadAsDebianAndGnuExpect) {
         {{"--version", "--help"}, false, OptionAnswer::version},
         {{"--help", "--version"}, false, OptionAnswer::help},
         {{"-f", "--help"}, true, OptionAnswer::help},
-        // Anything else is ignored, as it always was.
-        {{"-x", "level9", "--full", "-fullscreen", "--HELP", "-h", "-v"},
-         false,
-         OptionAnswer::play},
-        {{"", "-", "--fullscreen=no"}, false, OptionAnswer::play},
+        // Words that are no options mean nothing (unknown options: OptionsStrictness).
+        {{"level9", "", "-", "fullscreen"}, false, OptionAnswer::play},
+        {{"-ff", "level9"}, true, OptionAnswer::play},
+        // The first answer ends the reading, as in GNU programs.
+        {{"--help", "--bogus"}, false, OptionAnswer::help},
         // After "--" nothing is an option.
         {{"--", "--help", "-f"}, false, OptionAnswer::play},
         {{"-f", "--", "--version"}, true, OptionAnswer::play},

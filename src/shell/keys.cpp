@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "shell/pad.h"
+#include "shell/replay.h"
 #include "shell/shell.h"
 
 int close_requested = 0;
@@ -42,6 +43,9 @@ void begin_screen(GameScreen shown) {
 
 const Uint8 *read_keys() {
     SDL_PumpEvents();
+    if (play_back_keys(seen, went_down, &close_requested, &focus_lost)) return seen;
+    // What the keys are worked out from is not recorded; what they come to is.
+    hold_clock(true);
     focus_lost = 0;
     take_events();
 
@@ -60,6 +64,8 @@ const Uint8 *read_keys() {
     watch_full_screen_keys(seen);
     watch_mute_key(seen);
     merge_pad_keys(read_pad(), seen);
+    hold_clock(false);
+    record_keys(seen, went_down, close_requested, focus_lost);
     return seen;
 }
 

@@ -1,10 +1,32 @@
+#include <cstdio>
+
+#include "shell/replay.h"
 #include "shell/shell.h"
 #include "shell/startup_guards.h"
 
 int main(int argc, char **argv) {
     open_closed_standard_streams();
     const Options options = read_options(argc, argv);
+    if (options.answer == OptionAnswer::error) return print_option_error(options, stderr);
     if (options.answer != OptionAnswer::play) return print_answer(options.answer, stdout);
     start_full_screen = options.full_screen ? 1 : 0;
+    switch (options.replay_use) {
+        case ReplayUse::verify:
+            return verify_replay(options.replay_file);
+        case ReplayUse::replay:
+            return watch_replay(options.replay_file);
+        case ReplayUse::record: {
+            char error[300];
+            if (start_recording(options.replay_file, error, sizeof error) != 0) {
+                fprintf(stderr, "brinehop: %s\n", error);
+                return 1;
+            }
+            const int status = game_main();
+            stop_recording();
+            return status;
+        }
+        case ReplayUse::none:
+            break;
+    }
     return game_main();
 }

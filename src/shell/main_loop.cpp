@@ -3,7 +3,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 #include "audio/audio.h"
 #include "base/platform.h"
@@ -12,6 +11,7 @@
 #include "presentation/text.h"
 #include "presentation/video.h"
 #include "shell/pad.h"
+#include "shell/replay.h"
 #include "shell/shell.h"
 #include "shell/startup_guards.h"
 #include "world/fish.h"
@@ -36,7 +36,7 @@ const char *prompt_for(LevelOutcome outcome) {
 }  // namespace
 
 int start_up() {
-    srand(time(nullptr));
+    srand(game_seed());
     choose_display_path();
     choose_pad_layout();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0 || !window_can_show()) {
@@ -126,7 +126,9 @@ int main_loop() {
         level_start_ticks = game_ticks();
         if (level_done == 0) {
             play_music(0);
+            replay_level_begins();
             level_done = run_level();
+            replay_level_ends();
             begin_screen(prompt_screen);
             woke = game_ticks();
         }

@@ -10,15 +10,26 @@ extern LevelOutcome level_outcome;
 extern uint32_t level_start_ticks;
 extern int32_t next_level_fish;
 
-// The command line. Any word but these is ignored; after "--" all are.
-// -f or --fullscreen starts full screen; --help and --version (whichever comes
-// first) print their answer instead of playing.
-enum class OptionAnswer { play, help, version };
+// The command line, read as GNU programs read theirs. -f or --fullscreen
+// starts full screen; --help and --version (whichever comes first) print
+// their answer instead of playing; --record FILE (or --record=FILE) plays and
+// records the game onto FILE, --replay FILE shows a recorded game and
+// --verify FILE plays one back unseen and tells whether it ends as recorded.
+// An unknown option, a word that is no option, one of the last three without
+// its FILE or two of them together are an error: `error` says which. After
+// "--" no word is an option.
+enum class OptionAnswer { play, help, version, error };
+enum class ReplayUse { none, record, replay, verify };
 struct Options {
     bool full_screen = false;
     OptionAnswer answer = OptionAnswer::play;
+    ReplayUse replay_use = ReplayUse::none;
+    const char *replay_file = nullptr;
+    char error[160] = "";
 };
 Options read_options(int argc, char **argv);
+// Prints options.error and where to find help on `err`, as GNU programs do; 2.
+int print_option_error(const Options &options, FILE *err);
 // Prints the usage or the version on `out`; 0, or 1 when it could not be written.
 int print_answer(OptionAnswer answer, FILE *out);
 // Set from -f: game_main() goes full screen once the window is up.

@@ -1,0 +1,10 @@
+#pragma once
+// The C library's rand() as glibc computes it (its additive feedback
+// generator of 31 words), in a state of the game's own. Seeded with the same
+// number it answers what rand() answers after srand(), but no library the game
+// uses can draw from it in between, and it answers the same on every system:
+// what recorded games play on.
+#include <cstdint>
+
+void seed_own_rand(uint32_t seed);
+int own_rand();  // 0 .. 2^31 - 1

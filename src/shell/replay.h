@@ -1,0 +1,71 @@
+#pragma once
+// Recording a game and playing a recording back. While recording, everything
+// the game reads from outside goes to the file: the seed it gives srand(),
+// every value of the clock, every reading of the keys (as the screen sees
+// them) and the request to close the window; at each level's end what came of
+// it. Playing back, the clock and the keys answer from the file instead, and
+// each level's end is checked against the recording.
+#include <SDL.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+enum class ReplayMode { off, recording, verifying };
+extern ReplayMode replay_mode;
+
+// Thrown from the clock, the keys or a level's end while a recording plays
+// back, to leave the game's loops: the status and the line to print.
+struct ReplayStop {
+    int status;
+    std::string line;
+};
+
+// The seed start_up() gives srand(): the recording's while one plays back.
+unsigned game_seed();
+
+// Creates `path` and records the game onto it. A file that exists and is not a
+// replay is left as it is. 0, or -1 with a message in `error`.
+int start_recording(const char *path, char *error, size_t error_size);
+// Records onto an open file with the given seed, over the clock now in use.
+void record_onto(FILE *file, uint32_t seed);
+// Writes the game's end, closes the file and gives the clock back.
+void stop_recording();
+
+// Plays back the recording in `data` (`size` bytes), checked as a whole first:
+// the clock and the keys answer from it, no pass sleeps. `name` is how lines
+// name the file. 0, or -1 with the line for status 2 in `error`.
+int start_playback(const unsigned char *data, size_t size, const char *name, char *error,
+                   size_t error_size);
+// After the game has ended by itself: throws the ReplayStop that tells how the
+// recording compares (status 0 when every level ended as recorded).
+[[noreturn]] void finish_playback();
+void stop_playback();
+
+// Called by read_keys(): while recording, the clock read while the keys are
+// being worked out is not recorded (the reading itself is); record_keys()
+// records what the reading came to: the keys, the keys that went down since
+// the last reading, the close request and the loss of focus, each written only
+// when it changed. Playing back, play_back_keys() sets all four from the
+// recording and answers true.
+void hold_clock(bool held);
+bool play_back_keys(Uint8 *keys, Uint8 *went_down, int *close, int *focus_lost);
+void record_keys(const Uint8 *keys, const Uint8 *went_down, int close, int focus_lost);
+
+// Called by the main loop around each level.
+void replay_level_begins();
+void replay_level_ends();
+
+// A 64-bit hash of the world: penguin, fish, seabirds and particles, field by field.
+uint64_t world_hash();
+
+// --verify FILE: plays the recording back without showing it and prints one
+// line. 0 when every level ended as recorded, 1 at the first difference, 2 for
+// a file that is not a replay this game can play.
+int verify_replay(const char *path);
+// --replay FILE: shows the recorded game in the window at its own pace, with
+// its sound. The window's close button, q or ESC end it; F11 and Alt+Enter
+// switch full screen; other keys do nothing. 0 at its end, 1 when it differs
+// from the recording, 2 for a file that is not a replay this game can play.
+int watch_replay(const char *path);
