@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/shell.h"
@@ -123,10 +124,11 @@ TEST_F(KeyReading, EmptiesTheQueueAndTakesTheCloseRequest) {
     EXPECT_EQ(0, events_waiting());
 }
 
-// Which of SDL's active events mean the window lost the keyboard.
+// Which of SDL's active events, queued before one reading, mean the window
+// lost the keyboard or was minimised: the last word on each counts.
 struct Active {
     const char *name;
-    Uint8 gain, state;
+    std::vector<std::pair<Uint8, Uint8>> events;  // gain, state
     int lost;
 };
 
@@ -134,21 +136,26 @@ class FocusEvents : public KeyReading, public ::testing::WithParamInterface<Acti
 
 TEST_P(FocusEvents, AreSeenAtTheNextReadingOnly) {
     const Active p = GetParam();
-    push_active(p.gain, p.state);
+    for (const auto &[gain, state] : p.events) push_active(gain, state);
     read_keys();
     EXPECT_EQ(p.lost, focus_lost);
     read_keys();
     EXPECT_EQ(0, focus_lost) << "one reading only";
 }
 
+constexpr Uint8 keyboard = SDL_APPINPUTFOCUS, shown = SDL_APPACTIVE, pointer = SDL_APPMOUSEFOCUS;
+
 INSTANTIATE_TEST_SUITE_P(
     Events, FocusEvents,
-    ::testing::Values(Active{"keyboard_lost", 0, SDL_APPINPUTFOCUS, 1},
-                      Active{"minimised", 0, SDL_APPACTIVE, 1},
-                      Active{"minimised_and_keyboard_lost", 0, SDL_APPACTIVE | SDL_APPINPUTFOCUS,
-                             1},
-                      Active{"pointer_left", 0, SDL_APPMOUSEFOCUS, 0},
-                      Active{"keyboard_back", 1, SDL_APPINPUTFOCUS, 0},
-                      Active{"restored", 1, SDL_APPACTIVE | SDL_APPINPUTFOCUS, 0}),
+    ::testing::Values(
+        Active{"keyboard_lost", {{0, keyboard}}, 1}, Active{"minimised", {{0, shown}}, 1},
+        Active{"minimised_and_keyboard_lost", {{0, shown | keyboard}}, 1},
+        Active{"pointer_left", {{0, pointer}}, 0}, Active{"keyboard_back", {{1, keyboard}}, 0},
+        Active{"restored", {{1, shown | keyboard}}, 0},
+        Active{"keyboard_lost_and_back", {{0, keyboard}, {1, keyboard}}, 0},
+        Active{"keyboard_back_and_lost", {{1, keyboard}, {0, keyboard}}, 1},
+        Active{"minimised_then_keyboard_back", {{0, shown | keyboard}, {1, keyboard}}, 1},
+        // What a new window is told on sdl12-compat 1.2.68, dummy driver included.
+        Active{"new_window", {{0, pointer}, {0, keyboard}, {1, pointer}, {1, keyboard}}, 0}),
     [](const ::testing::TestParamInfo<Active> &info) { return std::string(info.param.name); });
 }  // namespace

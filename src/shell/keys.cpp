@@ -17,19 +17,26 @@ Uint8 went_down[SDLK_LAST];  // a key-down event since the last reading
 
 // Empties SDL's event queue, which drops what comes once it holds 128: notes
 // the keys that went down, a request to close the window and a loss of the
-// keyboard focus or of the window itself (minimised).
+// keyboard focus or of the window itself (minimised) that still holds once
+// the queue is empty. A loss made good before the reading is none: a new
+// window is told it lost the focus and then that it has it (sdl12-compat
+// 1.2.68 says so for each video mode set, even on the dummy driver).
 void take_events() {
     memset(went_down, 0, sizeof went_down);
+    bool keyboard_lost = false, window_lost = false;
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
         if (event.type == SDL_QUIT) close_requested = 1;
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym > SDLK_UNKNOWN &&
             event.key.keysym.sym < SDLK_LAST)
             went_down[event.key.keysym.sym] = 1;
-        if (event.type == SDL_ACTIVEEVENT && event.active.gain == 0 &&
-            (event.active.state & (SDL_APPINPUTFOCUS | SDL_APPACTIVE)) != 0)
-            focus_lost = 1;
+        if (event.type == SDL_ACTIVEEVENT) {
+            if ((event.active.state & SDL_APPINPUTFOCUS) != 0)
+                keyboard_lost = event.active.gain == 0;
+            if ((event.active.state & SDL_APPACTIVE) != 0) window_lost = event.active.gain == 0;
+        }
     }
+    if (keyboard_lost || window_lost) focus_lost = 1;
 }
 }  // namespace
 
