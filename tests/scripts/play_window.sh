@@ -106,13 +106,25 @@ wait_game 10
 game_log="$work/game2.log" start_game
 sleep 1.5
 press Return
-sleep 1
-kill -0 "$game_pid" || fail "the second game ended before its level"
+# On a loaded machine the level may take a moment to come: look until its HUD shows.
+level=
+for _ in $(seq 20); do
+  kill -0 "$game_pid" || fail "the second game ended before its level"
+  shot "$work/level2.png"
+  is_teal "$work/level2.png" 638 2 && { level=yes; break; }
+  sleep 0.25
+done
+[ -n "$level" ] || fail "RETURN on the second game's title should start a level"
 press q 0.5
 sleep 0.5
 kill -0 "$game_pid" || fail "'q' held in a level ended the game"
-shot "$work/quit-prompt.png"
-is_teal "$work/quit-prompt.png" 320 229 || fail "'q' in a level should show the quit prompt"
+prompt=
+for _ in $(seq 10); do
+  shot "$work/quit-prompt.png"
+  is_teal "$work/quit-prompt.png" 320 229 && is_teal "$work/quit-prompt.png" 200 229 && { prompt=yes; break; }
+  sleep 0.25
+done
+[ -n "$prompt" ] || fail "'q' in a level should show the quit prompt"
 press q 0.5
 sleep 0.5
 kill -0 "$game_pid" || fail "'q' at the quit prompt ended the game"
