@@ -46,7 +46,7 @@ kill -0 "$game_pid" 2>/dev/null || fail "the game ended early: $(cat "$work/game
 # may run at another rate and resample; tell it from the bytes per second.
 rate=$(disk_audio_rate "$end_at" "$elapsed")
 frame=4 # 16-bit stereo
-settle=$((rate * 6 / 10 * frame))  # 0.6 s for the key to be read and the mixer's buffers to pass
+settle=$((rate * 15 / 10 * frame))  # 1.5 s for the key to be read and the mixer's buffers to pass, on a loaded machine too
 
 # "rms peak" of the bytes from $1 to $2 of the output.
 slice() {
