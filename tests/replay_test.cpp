@@ -5,6 +5,7 @@
 #include "shell/replay.h"
 
 #include <SDL.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -107,9 +108,12 @@ class RoundTrip : public ::testing::Test {
         unlink(path.c_str());
     }
 
-    // The level as main_loop() runs it, from a fresh world on a fixed seed.
-    static void play_level() {
+    // The level as main_loop() runs it, from a fresh world on a fixed seed,
+    // after the last reading of the screen before it, with `held` held then.
+    static void play_level(SDLKey held = SDLK_UNKNOWN) {
         release_all_keys();
+        held_keys()[held] = held != SDLK_UNKNOWN ? 1 : 0;
+        read_keys();
         level_outcome = lost;
         level_start_ticks = start_ms;
         fish_eaten = 0;
@@ -121,14 +125,14 @@ class RoundTrip : public ::testing::Test {
         replay_level_ends();
     }
 
-    void record(const std::function<void(int)> &keys_for) {
+    void record(const std::function<void(int)> &keys_for, SDLKey held_before = SDLK_UNKNOWN) {
         use_fake_clock(start_ms);
         int frame = 0;
         use_pass_hook([&] { keys_for(++frame); });
         FILE *file = fopen(path.c_str(), "wb");
         ASSERT_NE(nullptr, file);
         record_onto(file, 12345);
-        play_level();
+        play_level(held_before);
         stop_recording();
         recorded_outcome = level_outcome;
         recorded_fish = fish_eaten;
@@ -181,6 +185,24 @@ TEST_F(RoundTrip, ARecordedLevelPlaysBackToTheSameEnd) {
     EXPECT_EQ(recorded_outcome, level_outcome);
     EXPECT_EQ(recorded_fish, fish_eaten);
     EXPECT_EQ(recorded_hash, world_hash());
+}
+
+TEST_F(RoundTrip, APauseKeyHeldSinceTheScreenBeforePlaysBackAsNoPause) {
+    // p held at the last reading before the level and through its first
+    // passes does not pause it. Played back, SDL's own keys are all up: what
+    // the level takes as held at its start must come from the recording.
+    bool paused = false;
+    record(
+        [&paused](int frame) {
+            scripted_player(frame);
+            held_keys()[SDLK_p] = frame < 5 ? 1 : 0;
+            paused = paused || Mix_PausedMusic() != 0;
+        },
+        SDLK_p);
+    EXPECT_FALSE(paused) << "the level paused while recording";
+
+    const ReplayStop stop = play_back(read_file(path));
+    EXPECT_EQ(0, stop.status) << stop.line;
 }
 
 TEST_F(RoundTrip, AKeyChangedInTheFileIsADifferenceInItsLevel) {

@@ -77,3 +77,5 @@ const Uint8 *read_keys() {
 }
 
 int key_went_down(SDLKey key) { return went_down[key]; }
+
+const Uint8 *last_keys() { return seen; }

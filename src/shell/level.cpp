@@ -41,10 +41,11 @@ int keys_to_input_bits(const Uint8 *keys) {
 int seconds_left() { return 30 - static_cast<int>((game_ticks() - level_start_ticks) / 1000u); }
 
 // The pause keys, read once per press: p, the Pause key, and the pad's Start,
-// which holds p down here. One held as the level begins does not pause it.
+// which holds p down here. One held at the last reading before the level (the
+// title's or the prompt's) does not pause it.
 bool pause_was_down = false;
 bool pause_down(const Uint8 *keys) { return keys[SDLK_p] != 0 || keys[SDLK_PAUSE] != 0; }
-void begin_pause_keys() { pause_was_down = pause_down(SDL_GetKeyState(nullptr)); }
+void begin_pause_keys() { pause_was_down = pause_down(last_keys()); }
 bool pause_pressed(const Uint8 *keys) {
     const bool down = pause_down(keys);
     const bool pressed =

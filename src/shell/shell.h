@@ -78,6 +78,10 @@ extern int close_requested;
 // focus_lost is 1 when this reading found that the window lost the keyboard
 // or was minimised since the last one.
 int key_went_down(SDLKey key);
+// The keys as the last reading answered them, on whatever screen it was (all
+// released before the first reading). A recording holds them, SDL's own
+// key state it does not.
+const Uint8 *last_keys();
 extern int focus_lost;
 
 // F11 and Alt+Enter, watched by read_keys() on the keys as this screen sees
