@@ -11,6 +11,7 @@
 #include "presentation/text.h"
 
 SDL_Surface *screen = nullptr;
+bool screen_unseen = false;
 SDL_Surface *sea_image = nullptr;
 SDL_Surface *sky_image = nullptr;
 SDL_Surface *penguin_image = nullptr;
@@ -66,6 +67,10 @@ int init_graphics() {
         return 1;
     }
     SDL_WM_SetCaption("Brinehop", "Brinehop");
+    if (screen_unseen) {
+        SDL_Rect nothing = {0, 0, 0, 0};
+        SDL_SetClipRect(screen, &nothing);
+    }
 
     SDL_Surface *icon = load_png(data_path("images/icon.png"));
     if (icon == nullptr) {
@@ -122,6 +127,10 @@ int init_graphics() {
         return 1;
     }
     return 0;
+}
+
+void show_screen() {
+    if (!screen_unseen) SDL_Flip(screen);
 }
 
 void toggle_full_screen() {

@@ -14,6 +14,14 @@ extern SDL_Surface *title_image;
 extern TTF_Font *font;
 extern TTF_Font *small_font;  // the same face, small, for quiet lines
 
+// Set before init_graphics() when nothing drawn will be looked at (a recording
+// played back unseen): the screen is made with an empty clip rectangle, so
+// that every blit and fill onto it stops at once, and show_screen() flips
+// nothing. What is drawn never changes the game, only what it shows.
+extern bool screen_unseen;
+// Shows what has been drawn onto `screen`: SDL_Flip, unless screen_unseen.
+void show_screen();
+
 // 0 when the window is open and everything is loaded; 1 after the first
 // failure, with its message printed on standard output.
 int init_graphics();

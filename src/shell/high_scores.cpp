@@ -32,7 +32,7 @@ int show_high_scores() {
         draw_sea();
         draw_sky();
         draw_high_scores(high_scores);
-        SDL_Flip(screen);
+        show_screen();
         woke = wait_for_pass(woke);
         const Uint8 *keys = read_keys();
         if (keys[SDLK_q] || keys[SDLK_ESCAPE] || keys[SDLK_RETURN] || close_requested != 0) {

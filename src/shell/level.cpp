@@ -68,7 +68,7 @@ void skip_time(Uint32 gap, Uint32 &t_prev, Uint32 &t_cur) {
 void show_paused(SDL_Surface *still) {
     SDL_BlitSurface(still, nullptr, screen, nullptr);
     draw_text_centered("Paused", screen->w / 2, screen->h / 2);
-    SDL_Flip(screen);
+    show_screen();
 }
 
 // The level held still: nothing moves and no number is drawn; the music
@@ -147,7 +147,7 @@ void show_frame(double dt) {
     draw_particles(screen, 0, 0);  // drawn before they move
     update_bubbles(dt);
     update_droplets(dt);
-    SDL_Flip(screen);
+    show_screen();
 }
 
 void move_world(double dt, int input_bits) {

@@ -88,12 +88,12 @@ int main_loop() {
         } else {
             draw_text_centered(prompt_for(level_outcome), screen->w / 2, screen->h / 2);
         }
-        SDL_Flip(screen);
+        show_screen();
 
         while (started == 0) {
             draw_title();
             draw_title_keys(title_keys_line());
-            SDL_Flip(screen);
+            show_screen();
             quit_requested = 0;
             level_done = 0;
             play_music(0);

@@ -14,6 +14,7 @@
 #include "effects/particles.h"
 #include "platform/own_rand.h"
 #include "platform/replay_file.h"
+#include "presentation/video.h"
 #include "shell/shell.h"
 #include "world/fish.h"
 #include "world/penguin.h"
@@ -494,6 +495,7 @@ int verify_replay(const char *path) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
     start_full_screen = 0;
+    screen_unseen = true;
     int status;
     try {
         if (game_main() != 0) {
@@ -506,6 +508,7 @@ int verify_replay(const char *path) {
         fprintf(stop.status == 2 ? stderr : stdout, "%s\n", stop.line.c_str());
         status = stop.status;
     }
+    screen_unseen = false;
     stop_playback();
     replay_free(&bytes);
     return status;
