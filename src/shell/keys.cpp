@@ -14,6 +14,7 @@ const SDLKey screen_keys[] = {SDLK_RETURN, SDLK_h, SDLK_q, SDLK_ESCAPE, SDLK_y, 
 bool carried_over[sizeof screen_keys / sizeof screen_keys[0]];
 Uint8 seen[SDLK_LAST];
 Uint8 went_down[SDLK_LAST];  // a key-down event since the last reading
+}  // namespace
 
 // Empties SDL's event queue, which drops what comes once it holds 128: notes
 // the keys that went down, a request to close the window and a loss of the
@@ -38,7 +39,6 @@ void take_events() {
     }
     if (keyboard_lost || window_lost) focus_lost = 1;
 }
-}  // namespace
 
 void begin_screen(GameScreen shown) {
     // The keys as the last screen's reading left them, a moment ago.

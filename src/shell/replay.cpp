@@ -248,17 +248,24 @@ void record_keys(const Uint8 *keys, const Uint8 *went_down, int close, int focus
 
 namespace {
 // While a recording is shown: the window's close button, q and ESC end it,
-// F11 and Alt+Enter switch full screen; no other key does anything.
+// F11 and Alt+Enter switch full screen; no other key does anything. A key
+// tapped between two readings counts, as in play.
 void watch_viewer() {
-    SDL_Event request;
-    if (SDL_PeepEvents(&request, 1, SDL_GETEVENT, SDL_QUITMASK) > 0) throw ReplayStop{0, ""};
+    const int close_before = close_requested;
+    close_requested = 0;
+    take_events();
+    const int closed = close_requested;
+    close_requested = close_before;
+    if (closed != 0) throw ReplayStop{0, ""};
     int count = 0;
     const Uint8 *held = SDL_GetKeyState(&count);
     if (count < SDLK_LAST) return;
-    if (held[SDLK_q] || held[SDLK_ESCAPE]) throw ReplayStop{0, ""};
+    auto down = [held](SDLKey key) { return held[key] != 0 || key_went_down(key) != 0; };
+    if (down(SDLK_q) || down(SDLK_ESCAPE)) throw ReplayStop{0, ""};
     static Uint8 viewer[SDLK_LAST];
     memset(viewer, 0, sizeof viewer);
-    for (const SDLKey key : {SDLK_F11, SDLK_RETURN, SDLK_LALT, SDLK_RALT}) viewer[key] = held[key];
+    for (const SDLKey key : {SDLK_F11, SDLK_RETURN, SDLK_LALT, SDLK_RALT})
+        viewer[key] = down(key) ? 1 : 0;
     watch_full_screen_keys(viewer);
 }
 }  // namespace

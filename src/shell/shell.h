@@ -78,6 +78,10 @@ extern int close_requested;
 // focus_lost is 1 when this reading found that the window lost the keyboard
 // or was minimised since the last one.
 int key_went_down(SDLKey key);
+// The first half of read_keys(): empties SDL's event queue, noting the keys
+// that went down (key_went_down), a request to close the window
+// (close_requested) and a loss of focus that still holds (focus_lost).
+void take_events();
 // The keys as the last reading answered them, on whatever screen it was (all
 // released before the first reading). A recording holds them, SDL's own
 // key state it does not.
