@@ -37,11 +37,16 @@ for key in Return Left Right Up Down space h n y p; do
   tap "$key"
   sleep 0.2
 done
-press F11
-wait_size 1024x768 || fail "F11 should switch the replay full screen, the window is $(size)"
-sleep 1
-press F11
-wait_size 640x480 || fail "F11 again should give the 640x480 window back, not $(size)"
+# Classic SDL 1.2.15 goes full screen by changing the X server's video mode,
+# which Xvfb cannot do: its window stays 640x480 (so full_screen.sh runs on
+# sdl12-compat only).
+if [ "${BRINEHOP_SDL:-}" != classic ]; then
+  press F11
+  wait_size 1024x768 || fail "F11 should switch the replay full screen, the window is $(size)"
+  sleep 1
+  press F11
+  wait_size 640x480 || fail "F11 again should give the 640x480 window back, not $(size)"
+fi
 wait_game 40
 [ "$game_status" = 0 ] || fail "a replay shown to its end should end with 0, got $game_status: $(cat "$work/whole.log")"
 [ ! -s "$work/whole.log" ] || fail "a replay shown to its end should say nothing, it said: $(cat "$work/whole.log")"
