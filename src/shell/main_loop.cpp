@@ -6,6 +6,7 @@
 
 #include "audio/audio.h"
 #include "base/platform.h"
+#include "platform/startup_guards.h"
 #include "presentation/backdrop.h"
 #include "presentation/display_path.h"
 #include "presentation/text.h"
@@ -13,7 +14,6 @@
 #include "shell/pad.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
-#include "shell/startup_guards.h"
 #include "world/fish.h"
 
 LevelOutcome level_outcome = lost;

@@ -1,4 +1,4 @@
-#include "shell/startup_guards.h"
+#include "platform/startup_guards.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
