@@ -6,10 +6,10 @@
 
 #include "audio/audio.h"
 #include "base/platform.h"
+#include "platform/display_path.h"
 #include "platform/startup_guards.h"
 #include "platform/x11_display.h"
 #include "presentation/backdrop.h"
-#include "presentation/display_path.h"
 #include "presentation/text.h"
 #include "presentation/video.h"
 #include "shell/pad.h"
