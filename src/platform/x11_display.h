@@ -38,3 +38,9 @@ bool connection_hung_up(const int *connections, int count, int wait_ms);
 // the process with _exit(1), never running the exit handlers; otherwise it
 // answers what the earlier handler answers.
 int x_error_arrived(void *display, void *error);
+
+// 0 when the window is on X and no window manager runs there (none names
+// itself on the root window as the desktop conventions ask); 1 otherwise.
+// Without one, SDL reports a switch to full screen that leaves the window as
+// it was, showing a cut piece of the scaled picture.
+int window_manager_runs();

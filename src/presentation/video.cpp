@@ -7,6 +7,7 @@
 #include "base/data_file.h"
 #include "base/data_path.h"
 #include "platform/display_path.h"
+#include "platform/x11_display.h"
 #include "presentation/asset_checks.h"
 #include "presentation/text.h"
 
