@@ -14,6 +14,7 @@
 
 #include "audio/audio.h"
 #include "base/platform.h"
+#include "platform/pad_device.h"
 #include "presentation/video.h"
 #include "shell/shell.h"
 #include "support.h"

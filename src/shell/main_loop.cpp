@@ -7,6 +7,7 @@
 #include "audio/audio.h"
 #include "base/platform.h"
 #include "platform/display_path.h"
+#include "platform/pad_device.h"
 #include "platform/startup_guards.h"
 #include "platform/x11_display.h"
 #include "presentation/backdrop.h"
