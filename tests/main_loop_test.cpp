@@ -20,13 +20,6 @@
 #include "world/penguin.h"
 
 namespace {
-// Where the main loop is when a pass hook runs.
-struct Moment {
-    PassKind kind;
-    int level;  // levels started so far
-    int frame;  // frame of the current level (level frames only)
-};
-
 Uint16 pixel_at(int x, int y) {
     return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(screen->pixels) + y * screen->pitch)[x];
 }
@@ -34,44 +27,22 @@ Uint16 pixel_at(int x, int y) {
 class MainLoop : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(0, open_game_graphics()) << SDL_GetError();
-        release_all_keys();
-        use_fake_clock(100000);
-        use_seeded_rand(7);
-        level_outcome = lost;
-        next_level_fish = 2;
-        fish_eaten = 0;
-        current_track = -1;
+        ASSERT_EQ(0, open_new_game(7)) << SDL_GetError();
         teal = static_cast<Uint16>(SDL_MapRGB(screen->format, 0, 128, 128));
     }
     void TearDown() override {
         if (audio_muted() != 0) toggle_mute();  // the next case starts unmuted
-        release_all_keys();
-        restore_platform();
-        close_game_graphics();
+        close_new_game();
     }
 
     // Runs the main loop until it returns; script runs at every pass hook.
     int run(const std::function<void(const Moment &)> &script, int pass_limit = 20000) {
-        PassWatch watch;
-        Moment now{PassKind::other, 0, 0};
-        int passes = 0;
-        use_pass_hook([&] {
-            if (++passes > pass_limit) throw std::runtime_error("the main loop ran away");
-            now.kind = watch.classify();
-            if (now.kind == PassKind::level_frame) {
-                if (now.frame == 0) now.level++;
-                now.frame++;
-            } else {
-                now.frame = 0;
-            }
-            moments.push_back(now);
-            script(now);
-        });
-        use_tick_guard(20000);
-        const int status = main_loop();
-        if (status == 0) forget_game_graphics();  // freed on the way out
-        return status;
+        return run_main_loop(
+            [&](const Moment &now) {
+                moments.push_back(now);
+                script(now);
+            },
+            pass_limit);
     }
 
     static void press(SDLKey key) { held_keys()[key] = 1; }
@@ -86,7 +57,6 @@ class MainLoop : public ::testing::Test {
     // The next frame finds the level's 30 seconds over. The level's start is
     // moved back: a clock that jumps by seconds is a stall, which pauses.
     static void run_out_of_time() { level_start_ticks = fake_now - 30001; }
-    bool prompt_shows(const char *text) { return centred_text_mismatches(text, 320, 240) == 0; }
     // The high-score panel reaches above the title panel; the title leaves sky there.
     bool score_panel_shows() { return pixel_at(320, 100) == teal; }
 

@@ -262,13 +262,6 @@ std::string load_sdl2(Sdl2 &sdl2) {
     return "";
 }
 
-// Where the main loop is when a pass hook runs.
-struct Moment {
-    PassKind kind;
-    int level;  // levels started so far
-    int frame;  // frame of the current level (level frames only)
-};
-
 // The controller's buttons in sdl12-compat's fixed layout.
 enum ControllerButton {
     button_a = 0,
@@ -296,8 +289,7 @@ constexpr int reported_axes = controller_axes + 1;
 class VirtualPad : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(0, open_game_graphics()) << SDL_GetError();
-        release_all_keys();
+        ASSERT_EQ(0, open_new_game(7)) << SDL_GetError();
         const std::string missing = load_sdl2(sdl2);
         if (!missing.empty()) GTEST_SKIP() << missing;
         // SDL2 drops a joystick's presses while none of the program's windows
@@ -309,21 +301,13 @@ class VirtualPad : public ::testing::Test {
         holding_sdl2 = true;
         if (sdl2.num_joysticks() > 0)
             GTEST_SKIP() << "a joystick is plugged into this machine: the game would take it";
-        use_fake_clock(100000);
-        use_seeded_rand(7);
-        level_outcome = lost;
-        next_level_fish = 2;
-        fish_eaten = 0;
-        current_track = -1;
     }
     void TearDown() override {
         if (handle != nullptr) sdl2.joystick_close(handle);
         handle = nullptr;
         stop_pad();
         if (holding_sdl2) sdl2.quit_subsystem(sdl2_init_joystick);
-        release_all_keys();
-        restore_platform();
-        close_game_graphics();
+        close_new_game();
         unsetenv("SDL12COMPAT_USE_GAME_CONTROLLERS");
         unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
     }
@@ -381,24 +365,7 @@ class VirtualPad : public ::testing::Test {
 
     // Runs the main loop until it returns; script runs at every pass hook.
     int run(const std::function<void(const Moment &)> &script, int pass_limit = 5000) {
-        PassWatch watch;
-        Moment now{PassKind::other, 0, 0};
-        int passes = 0;
-        use_pass_hook([&] {
-            if (++passes > pass_limit) throw std::runtime_error("the main loop ran away");
-            now.kind = watch.classify();
-            if (now.kind == PassKind::level_frame) {
-                if (now.frame == 0) now.level++;
-                now.frame++;
-            } else {
-                now.frame = 0;
-            }
-            script(now);
-        });
-        use_tick_guard(20000);
-        const int status = main_loop();
-        if (status == 0) forget_game_graphics();  // freed on the way out
-        return status;
+        return run_main_loop(script, pass_limit);
     }
 
     // A penguin under water, clear of the first layout's ice, and the fish far off.
@@ -431,10 +398,6 @@ class VirtualPad : public ::testing::Test {
         EXPECT_EQ(expected.heading, actual.heading);
         EXPECT_EQ(expected.speed, actual.speed);
         EXPECT_EQ(expected.dash_timer, actual.dash_timer);
-    }
-    bool prompt_shows(const char *text) { return centred_text_mismatches(text, 320, 240) == 0; }
-    static bool at_title(const Moment &m) {
-        return m.kind != PassKind::level_frame && !hud_showing();
     }
 
     Sdl2 sdl2{};

@@ -187,6 +187,47 @@ PassKind PassWatch::classify() {
     return PassKind::first_after_level;
 }
 
+int open_new_game(unsigned seed) {
+    if (open_game_graphics() != 0) return 1;
+    release_all_keys();
+    use_fake_clock(100000);
+    use_seeded_rand(seed);
+    level_outcome = lost;
+    next_level_fish = 2;
+    fish_eaten = 0;
+    current_track = -1;
+    return 0;
+}
+
+void close_new_game() {
+    release_all_keys();
+    restore_platform();
+    close_game_graphics();
+}
+
+int run_main_loop(const std::function<void(const Moment &)> &script, int pass_limit) {
+    PassWatch watch;
+    Moment now{PassKind::other, 0, 0};
+    int passes = 0;
+    use_pass_hook([&] {
+        if (++passes > pass_limit) throw std::runtime_error("the main loop ran away");
+        now.kind = watch.classify();
+        if (now.kind == PassKind::level_frame) {
+            if (now.frame == 0) now.level++;
+            now.frame++;
+        } else {
+            now.frame = 0;
+        }
+        script(now);
+    });
+    use_tick_guard(20000);
+    const int status = main_loop();
+    if (status == 0) forget_game_graphics();  // freed on the way out
+    return status;
+}
+
+bool prompt_shows(const char *text) { return centred_text_mismatches(text, 320, 240) == 0; }
+
 int text_mismatches(const char *text, int left, int top) {
     const SDL_Color white = {255, 255, 255, 0}, teal = {0, 128, 128, 0};
     if (font == nullptr || screen == nullptr) return -1;

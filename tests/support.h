@@ -1,6 +1,7 @@
 #pragma once
 // Shared fixtures: a screen without a window, a clock and random numbers the
-// test controls, and a way to run the built game in a scratch folder.
+// test controls, the main loop run pass by pass, and a way to run the built
+// game in a scratch folder.
 #include <SDL.h>
 
 #include <deque>
@@ -74,6 +75,31 @@ struct PassWatch {
     long draws_seen = 0;
     PassKind classify();
 };
+
+// Where the main loop is when a pass hook runs.
+struct Moment {
+    PassKind kind;
+    int level;  // levels started so far
+    int frame;  // frame of the current level (level frames only)
+};
+
+// Opens the game's graphics (open_game_graphics) and sets the game as its main
+// loop first finds it: no key held, the fake clock at 100000 ms, rand() seeded
+// with `seed`, the last game lost, two fish for the next level, none eaten and
+// no music playing. 0 on success.
+int open_new_game(unsigned seed);
+// After open_new_game: no key held, the real clock and rand() back, the
+// graphics closed.
+void close_new_game();
+
+// Runs main_loop() until it returns and answers its status. `script` runs at
+// every pass hook, told where the loop is; a hook past pass_limit throws. The
+// tick guard watches the clock. A loop that returns 0 has freed the game's
+// graphics on its way out, so they are forgotten.
+int run_main_loop(const std::function<void(const Moment &)> &script, int pass_limit);
+
+// Whether the screen shows `text` centred where a prompt stands (320, 240).
+bool prompt_shows(const char *text);
 
 // How many pixels of the screen block at (left, top) differ from `text`
 // rendered white on teal as the game renders it; -1 when it cannot be rendered.
