@@ -47,13 +47,6 @@ class MainLoop : public ::testing::Test {
 
     static void press(SDLKey key) { held_keys()[key] = 1; }
     static void release(SDLKey key) { held_keys()[key] = 0; }
-    // The fish in the last live slot goes where the penguin is: the next frame eats it.
-    static void feed_one() {
-        if (fish_count > 0) {
-            fish[fish_count - 1].x = penguin.x;
-            fish[fish_count - 1].y = penguin.y;
-        }
-    }
     // The next frame finds the level's 30 seconds over. The level's start is
     // moved back: a clock that jumps by seconds is a stall, which pauses.
     static void run_out_of_time() { level_start_ticks = fake_now - 30001; }

@@ -368,21 +368,6 @@ class VirtualPad : public ::testing::Test {
         return run_main_loop(script, pass_limit);
     }
 
-    // A penguin under water, clear of the first layout's ice, and the fish far off.
-    static void swim_at(int x, int y, double heading, double speed) {
-        for (int i = 0; i < fish_count; i++) {
-            fish[i].x = 440 + 40 * i;
-            fish[i].y = 300;
-        }
-        penguin.x = x;
-        penguin.y = y;
-        penguin.heading = heading;
-        penguin.speed = speed;
-        penguin.dash_timer = 0;
-        penguin.vx = penguin.vy = 0.0;
-        penguin.thrust = 0.0;
-        penguin.blocked = 0;
-    }
     // The penguin as a 40 ms frame with these input bits leaves it from `from`.
     static Penguin moved(const Penguin &from, int bits) {
         const Penguin now = penguin;
@@ -528,6 +513,7 @@ TEST_F(VirtualPad, PlaysTheGameWithoutAKeyboard) {
             switch (m.frame) {
                 case 1:
                     // A, held since the title, is not a dash yet.
+                    park_fish();
                     swim_at(160, 300, 30.0, 5.0);
                     before = penguin;
                     axis(0, -32768);
@@ -614,6 +600,7 @@ TEST_F(VirtualPad, ControllerPluggedInDuringALevelWaitsForTheTitle) {
             held_keys()[SDLK_RETURN] = 0;
             frames = m.frame;
             if (m.frame == 1) {
+                park_fish();
                 swim_at(160, 300, 30.0, 3.0);
                 plug_in_controller();
                 button(button_a, true);
@@ -657,6 +644,7 @@ TEST_F(VirtualPad, ControllerPulledOutMidLevelLetsGoAndIsFoundAgain) {
         if (m.kind == PassKind::level_frame && m.level == 1) {
             held_keys()[SDLK_RETURN] = 0;
             if (m.frame == 1) {
+                park_fish();
                 swim_at(160, 300, 30.0, 5.0);
                 axis(0, -32768);
                 button(button_dpad_up, true);

@@ -65,12 +65,6 @@ class Pausing : public ::testing::Test {
     }
 
     static bool paused_showing() { return centred_text_mismatches("Paused", 320, 240) == 0; }
-    static void park_fish() {
-        for (int i = 0; i < fish_count; i++) {
-            fish[i].x = 440 + 40 * i;
-            fish[i].y = 300;
-        }
-    }
 };
 
 void push_key(Uint8 type, SDLKey key) {

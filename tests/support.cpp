@@ -16,6 +16,7 @@
 #include "presentation/video.h"
 #include "shell/shell.h"
 #include "world/fish.h"
+#include "world/penguin.h"
 
 namespace {
 // No window and no sound card: every test runs on SDL's dummy drivers unless
@@ -227,6 +228,31 @@ int run_main_loop(const std::function<void(const Moment &)> &script, int pass_li
 }
 
 bool prompt_shows(const char *text) { return centred_text_mismatches(text, 320, 240) == 0; }
+
+void feed_one() {
+    if (fish_count > 0) {
+        fish[fish_count - 1].x = penguin.x;
+        fish[fish_count - 1].y = penguin.y;
+    }
+}
+
+void park_fish() {
+    for (int i = 0; i < fish_count; i++) {
+        fish[i].x = 440 + 40 * i;
+        fish[i].y = 300;
+    }
+}
+
+void swim_at(int x, int y, double heading, double speed, int dash_timer) {
+    penguin.x = x;
+    penguin.y = y;
+    penguin.heading = heading;
+    penguin.speed = speed;
+    penguin.dash_timer = dash_timer;
+    penguin.vx = penguin.vy = 0.0;
+    penguin.thrust = 0.0;
+    penguin.blocked = 0;
+}
 
 int text_mismatches(const char *text, int left, int top) {
     const SDL_Color white = {255, 255, 255, 0}, teal = {0, 128, 128, 0};

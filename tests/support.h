@@ -101,6 +101,14 @@ int run_main_loop(const std::function<void(const Moment &)> &script, int pass_li
 // Whether the screen shows `text` centred where a prompt stands (320, 240).
 bool prompt_shows(const char *text);
 
+// The fish in the last live slot goes where the penguin is: the next frame
+// eats it (eating the last slot moves no other fish).
+void feed_one();
+// Fish far from the penguin and from the ice, so that nothing eats them.
+void park_fish();
+// A penguin under water, clear of the ice of the first layout.
+void swim_at(int x, int y, double heading, double speed, int dash_timer = 0);
+
 // How many pixels of the screen block at (left, top) differ from `text`
 // rendered white on teal as the game renders it; -1 when it cannot be rendered.
 int text_mismatches(const char *text, int left, int top);
