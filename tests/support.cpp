@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,6 +150,23 @@ void request_close() {
     SDL_Event request{};
     request.type = SDL_QUIT;
     SDL_PushEvent(&request);
+}
+
+void push_key(Uint8 type, SDLKey key) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    ASSERT_EQ(0, SDL_PushEvent(&event));
+}
+
+void push_active(Uint8 gain, Uint8 state) {
+    SDL_Event event{};
+    event.type = SDL_ACTIVEEVENT;
+    event.active.gain = gain;
+    event.active.state = state;
+    ASSERT_EQ(0, SDL_PushEvent(&event));
 }
 
 int open_game_graphics() {

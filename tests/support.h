@@ -50,6 +50,11 @@ void release_all_keys();
 // Puts a request to close the window (SDL_QUIT) on SDL's event queue, as the
 // window manager's close button does.
 void request_close();
+// Puts a key event (SDL_KEYDOWN or SDL_KEYUP) for `key` on SDL's event queue.
+void push_key(Uint8 type, SDLKey key);
+// Puts a focus event on SDL's event queue: `state` (SDL_APPINPUTFOCUS,
+// SDL_APPACTIVE) gained or, with gain 0, lost.
+void push_active(Uint8 gain, Uint8 state);
 
 // Opens the video (whatever driver SDL_VIDEODRIVER names) and the font engine,
 // makes the build's run-time folder the working directory and loads the
