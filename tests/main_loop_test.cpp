@@ -20,10 +20,6 @@
 #include "world/penguin.h"
 
 namespace {
-Uint16 pixel_at(int x, int y) {
-    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(screen->pixels) + y * screen->pitch)[x];
-}
-
 class MainLoop : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -51,7 +47,7 @@ class MainLoop : public ::testing::Test {
     // moved back: a clock that jumps by seconds is a stall, which pauses.
     static void run_out_of_time() { level_start_ticks = fake_now - 30001; }
     // The high-score panel reaches above the title panel; the title leaves sky there.
-    bool score_panel_shows() { return pixel_at(320, 100) == teal; }
+    bool score_panel_shows() { return pixel(320, 100) == teal; }
 
     std::vector<Moment> moments;
     Uint16 teal = 0;
@@ -570,17 +566,17 @@ TEST_F(ScreenFlowBase, TheTitleIsDrawnWholeWhenTheScoresReturn) {
     int stage = 0;
     const int status = run([&](const Moment &) {
         if (stage == 0) {
-            for (const auto &p : points) title_pixels.push_back(pixel_at(p[0], p[1]));
+            for (const auto &p : points) title_pixels.push_back(pixel(p[0], p[1]));
             press(SDLK_h);
             stage = 1;
         } else if (stage == 1 && score_panel_shows()) {
-            for (const auto &p : points) EXPECT_EQ(teal, pixel_at(p[0], p[1]));
+            for (const auto &p : points) EXPECT_EQ(teal, pixel(p[0], p[1]));
             release(SDLK_h);
             press(SDLK_ESCAPE);
             stage = 2;
         } else if (stage == 2) {
             for (size_t i = 0; i < title_pixels.size(); i++)
-                EXPECT_EQ(title_pixels[i], pixel_at(points[i][0], points[i][1])) << "point " << i;
+                EXPECT_EQ(title_pixels[i], pixel(points[i][0], points[i][1])) << "point " << i;
             request_close();
             stage = 3;
         }

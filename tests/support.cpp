@@ -65,11 +65,6 @@ Uint32 guarded_ticks() {
     return ticks_under_guard();
 }
 
-Uint16 screen_pixel(SDL_Surface *surface, int x, int y) {
-    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(surface->pixels) +
-                                      y * surface->pitch)[x];
-}
-
 int scripted_rand() {
     rand_draws++;
     if (scripted_values.empty()) return scripted_fallback;
@@ -195,7 +190,7 @@ void forget_game_graphics() {
 
 bool hud_showing() {
     const Uint32 teal = SDL_MapRGB(screen->format, 0, 128, 128);
-    return screen_pixel(screen, screen->w - 2, 2) == teal;
+    return pixel_of(screen, screen->w - 2, 2) == teal;
 }
 
 PassKind PassWatch::classify() {
@@ -272,6 +267,13 @@ void swim_at(int x, int y, double heading, double speed, int dash_timer) {
     penguin.blocked = 0;
 }
 
+Uint16 pixel_of(SDL_Surface *surface, int x, int y) {
+    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(surface->pixels) +
+                                      y * surface->pitch)[x];
+}
+
+Uint16 pixel(int x, int y) { return pixel_of(screen, x, y); }
+
 int text_mismatches(const char *text, int left, int top) {
     const SDL_Color white = {255, 255, 255, 0}, teal = {0, 128, 128, 0};
     if (font == nullptr || screen == nullptr) return -1;
@@ -285,7 +287,7 @@ int text_mismatches(const char *text, int left, int top) {
         for (int x = 0; x < line->w; x++) {
             const int sx = left + x, sy = top + y;
             if (sx < 0 || sy < 0 || sx >= screen->w || sy >= screen->h) continue;
-            if (screen_pixel(line, x, y) != screen_pixel(screen, sx, sy)) wrong++;
+            if (pixel_of(line, x, y) != pixel_of(screen, sx, sy)) wrong++;
         }
     SDL_FreeSurface(line);
     return wrong;

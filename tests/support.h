@@ -114,6 +114,10 @@ void park_fish();
 // A penguin under water, clear of the ice of the first layout.
 void swim_at(int x, int y, double heading, double speed, int dash_timer = 0);
 
+// One pixel of a 16-bit surface, and of the game's screen.
+Uint16 pixel_of(SDL_Surface *surface, int x, int y);
+Uint16 pixel(int x, int y);
+
 // How many pixels of the screen block at (left, top) differ from `text`
 // rendered white on teal as the game renders it; -1 when it cannot be rendered.
 int text_mismatches(const char *text, int left, int top);
