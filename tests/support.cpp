@@ -274,6 +274,19 @@ Uint16 pixel_of(SDL_Surface *surface, int x, int y) {
 
 Uint16 pixel(int x, int y) { return pixel_of(screen, x, y); }
 
+Options read_words(const std::vector<const char *> &words) {
+    std::vector<char *> argv = {const_cast<char *>("brinehop")};
+    for (const char *word : words) argv.push_back(const_cast<char *>(word));
+    argv.push_back(nullptr);
+    return read_options(static_cast<int>(argv.size()) - 1, argv.data());
+}
+
+std::string command_line(const std::vector<const char *> &words) {
+    std::string shown = "brinehop";
+    for (const char *word : words) shown += std::string(" '") + word + "'";
+    return shown;
+}
+
 int text_mismatches(const char *text, int left, int top) {
     const SDL_Color white = {255, 255, 255, 0}, teal = {0, 128, 128, 0};
     if (font == nullptr || screen == nullptr) return -1;

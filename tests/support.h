@@ -7,6 +7,9 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
+
+struct Options;  // shell/shell.h
 
 // Creates a software 16-bit (5-6-5) surface and makes it the game's screen.
 SDL_Surface *make_test_screen(int width = 640, int height = 480);
@@ -117,6 +120,12 @@ void swim_at(int x, int y, double heading, double speed, int dash_timer = 0);
 // One pixel of a 16-bit surface, and of the game's screen.
 Uint16 pixel_of(SDL_Surface *surface, int x, int y);
 Uint16 pixel(int x, int y);
+
+// read_options() on the command line "brinehop" and then `words`.
+Options read_words(const std::vector<const char *> &words);
+// That command line as a shell shows it, each word after the program's name
+// in quotes: for SCOPED_TRACE.
+std::string command_line(const std::vector<const char *> &words);
 
 // How many pixels of the screen block at (left, top) differ from `text`
 // rendered white on teal as the game renders it; -1 when it cannot be rendered.
