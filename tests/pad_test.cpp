@@ -220,48 +220,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The SDL2 calls a test makes beside the game, in the library sdl12-compat loaded.
-struct Sdl2 {
-    int (*init_subsystem)(Uint32);
-    void (*quit_subsystem)(Uint32);
-    int (*num_joysticks)();
-    int (*attach_virtual_ex)(const VirtualJoystickDesc *);
-    int (*detach_virtual)(int);
-    void *(*joystick_open)(int);
-    void (*joystick_close)(void *);
-    int (*set_virtual_axis)(void *, int, Sint16);
-    int (*set_virtual_button)(void *, int, Uint8);
-    int (*set_virtual_hat)(void *, int, Uint8);
-};
-
-// Empty when the game runs on something else than sdl12-compat over SDL 2.24 or later.
-std::string load_sdl2(Sdl2 &sdl2) {
-    // The mixer's own libraries may load SDL2 beside the original SDL 1.2 too.
-    if (SDL_Linked_Version()->patch < 50) return "the game runs on the original SDL 1.2";
-    void *library = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (library == nullptr) return "SDL2 is not loaded: the game does not run on sdl12-compat";
-    struct Entry {
-        void **slot;
-        const char *name;
-    } entries[] = {
-        {reinterpret_cast<void **>(&sdl2.init_subsystem), "SDL_InitSubSystem"},
-        {reinterpret_cast<void **>(&sdl2.quit_subsystem), "SDL_QuitSubSystem"},
-        {reinterpret_cast<void **>(&sdl2.num_joysticks), "SDL_NumJoysticks"},
-        {reinterpret_cast<void **>(&sdl2.attach_virtual_ex), "SDL_JoystickAttachVirtualEx"},
-        {reinterpret_cast<void **>(&sdl2.detach_virtual), "SDL_JoystickDetachVirtual"},
-        {reinterpret_cast<void **>(&sdl2.joystick_open), "SDL_JoystickOpen"},
-        {reinterpret_cast<void **>(&sdl2.joystick_close), "SDL_JoystickClose"},
-        {reinterpret_cast<void **>(&sdl2.set_virtual_axis), "SDL_JoystickSetVirtualAxis"},
-        {reinterpret_cast<void **>(&sdl2.set_virtual_button), "SDL_JoystickSetVirtualButton"},
-        {reinterpret_cast<void **>(&sdl2.set_virtual_hat), "SDL_JoystickSetVirtualHat"},
-    };
-    for (const Entry &entry : entries) {
-        *entry.slot = dlsym(library, entry.name);
-        if (*entry.slot == nullptr) return std::string("SDL2 has no ") + entry.name;
-    }
-    return "";
-}
-
 // The controller's buttons in sdl12-compat's fixed layout.
 enum ControllerButton {
     button_a = 0,
@@ -280,8 +238,6 @@ enum ControllerButton {
     button_dpad_left = 13,
     button_dpad_right = 14,
 };
-constexpr int controller_buttons = 21;  // SDL 2.26: up to the touchpad's button
-constexpr int controller_axes = 6;
 // What sdl12-compat 1.2.60 reports: one more of each, never pressed nor moved.
 constexpr int reported_buttons = controller_buttons + 1;
 constexpr int reported_axes = controller_axes + 1;
@@ -320,15 +276,7 @@ class VirtualPad : public ::testing::Test {
     }
 
     // Plugs in a game controller with every button and axis of the fixed layout.
-    void plug_in_controller() {
-        VirtualJoystickDesc desc{};
-        desc.version = 1;
-        desc.type = joystick_type_gamecontroller;
-        desc.naxes = controller_axes;
-        desc.nbuttons = controller_buttons;
-        desc.name = "Test Controller";
-        plug_in(desc);
-    }
+    void plug_in_controller() { plug_in(game_controller_desc("Test Controller")); }
     // A plain joystick: two axes, four buttons and a hat.
     void plug_in_joystick() {
         VirtualJoystickDesc desc{};
