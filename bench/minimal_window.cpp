@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "presentation/display_path.h"
+#include "platform/display_path.h"
 
 int main(int argc, char **argv) {
     bool full_screen = false;

@@ -17,8 +17,8 @@
 
 #include "audio/sound_checks.h"
 #include "base/data_file.h"
+#include "platform/startup_guards.h"
 #include "presentation/asset_checks.h"
-#include "shell/startup_guards.h"
 #include "support.h"
 
 namespace {

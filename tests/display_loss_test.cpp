@@ -10,7 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "shell/startup_guards.h"
+#include "platform/x11_display.h"
 
 namespace {
 // Xlib's XErrorEvent, as its header lays it out.

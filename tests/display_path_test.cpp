@@ -1,4 +1,4 @@
-#include "presentation/display_path.h"
+#include "platform/display_path.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

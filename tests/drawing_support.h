@@ -1,6 +1,6 @@
 #pragma once
 // A real 640x480 16-bit video mode on the dummy driver (text needs the display
-// format), test pictures whose pixels tell where they came from, and pixel reads.
+// format) and test pictures whose pixels tell where they came from.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -11,13 +11,6 @@
 
 // The background every drawing test starts from; no test picture uses it.
 constexpr Uint16 background_pixel = 0;
-
-// One pixel of a 16-bit surface.
-inline Uint16 pixel_of(SDL_Surface *surface, int x, int y) {
-    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(surface->pixels) +
-                                      y * surface->pitch)[x];
-}
-inline Uint16 pixel(int x, int y) { return pixel_of(screen, x, y); }
 
 class DrawingTest : public ::testing::Test {
   protected:

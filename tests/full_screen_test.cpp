@@ -10,6 +10,7 @@
 
 #include "presentation/video.h"
 #include "shell/shell.h"
+#include "support.h"
 
 namespace {
 // One pass of the keyboard: the keys held, by name.
@@ -130,15 +131,8 @@ TEST(Options, ReadAsDebianAndGnuExpect) {
         {{"-f", "--", "--version"}, true, OptionAnswer::play},
     };
     for (const auto &c : cases) {
-        std::vector<char *> argv = {const_cast<char *>("brinehop")};
-        std::string shown;
-        for (const char *word : c.words) {
-            argv.push_back(const_cast<char *>(word));
-            shown += std::string(" '") + word + "'";
-        }
-        argv.push_back(nullptr);
-        SCOPED_TRACE("brinehop" + shown);
-        const Options options = read_options(static_cast<int>(argv.size()) - 1, argv.data());
+        SCOPED_TRACE(command_line(c.words));
+        const Options options = read_words(c.words);
         EXPECT_EQ(c.full_screen, options.full_screen);
         EXPECT_EQ(static_cast<int>(c.answer), static_cast<int>(options.answer));
     }

@@ -10,10 +10,6 @@
 #include "support.h"
 
 namespace {
-Uint16 pixel_at(int x, int y) {
-    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(screen->pixels) + y * screen->pitch)[x];
-}
-
 class HighScores : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -55,14 +51,14 @@ TEST_F(HighScores, PanelAndLinesSitWhereTheyBelong) {
     for (int y = 0; y < 480; y++)
         for (int x = 0; x < 640; x++) {
             const bool inside = x >= 160 && x < 480 && y >= top && y < bottom;
-            if (!inside && pixel_at(x, y) != marker) outside++;
-            if (inside && pixel_at(x, y) == marker) panel_holes++;
+            if (!inside && pixel(x, y) != marker) outside++;
+            if (inside && pixel(x, y) == marker) panel_holes++;
         }
     EXPECT_EQ(0, outside);
     EXPECT_EQ(0, panel_holes);
     for (int y : {top, bottom - 1}) {
-        EXPECT_EQ(teal, pixel_at(160, y));
-        EXPECT_EQ(teal, pixel_at(479, y));
+        EXPECT_EQ(teal, pixel(160, y));
+        EXPECT_EQ(teal, pixel(479, y));
     }
 
     // The heading one line below the panel's top, the entries on the ten lines after.
@@ -106,9 +102,9 @@ TEST_P(LeavingKey, HeldOnEntryCountsOnlyWhenPressedAgain) {
     held_keys()[GetParam()] = 1;
     EXPECT_EQ(0, show_high_scores());
     EXPECT_EQ(5, passes_slept);
-    EXPECT_NE(marker, pixel_at(5, 10));   // sky
-    EXPECT_NE(marker, pixel_at(5, 470));  // sea
-    EXPECT_EQ(teal, pixel_at(161, 240 - 6 * line + 1));
+    EXPECT_NE(marker, pixel(5, 10));   // sky
+    EXPECT_NE(marker, pixel(5, 470));  // sea
+    EXPECT_EQ(teal, pixel(161, 240 - 6 * line + 1));
     EXPECT_EQ(0, centred_text_mismatches("High Scores", 320, 240 - 5 * line));
 }
 
@@ -149,7 +145,7 @@ TEST_F(HighScores, RedrawsSeaAndSkyOnEveryPass) {
         if (passes == 3) held_keys()[SDLK_RETURN] = 1;
     });
     show_high_scores();
-    EXPECT_NE(marker, pixel_at(5, 10));
-    EXPECT_NE(marker, pixel_at(5, 470));
-    EXPECT_EQ(teal, pixel_at(161, 240 - 6 * line + 1));
+    EXPECT_NE(marker, pixel(5, 10));
+    EXPECT_NE(marker, pixel(5, 470));
+    EXPECT_EQ(teal, pixel(161, 240 - 6 * line + 1));
 }

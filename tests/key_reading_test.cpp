@@ -29,23 +29,6 @@ class KeyReading : public ::testing::Test {
     }
 };
 
-void push_key(Uint8 type, SDLKey key) {
-    SDL_Event event{};
-    event.type = type;
-    event.key.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-    ASSERT_EQ(0, SDL_PushEvent(&event));
-}
-
-void push_active(Uint8 gain, Uint8 state) {
-    SDL_Event event{};
-    event.type = SDL_ACTIVEEVENT;
-    event.active.gain = gain;
-    event.active.state = state;
-    ASSERT_EQ(0, SDL_PushEvent(&event));
-}
-
 int events_waiting() {
     SDL_Event event;
     return SDL_PeepEvents(&event, 1, SDL_PEEKEVENT, SDL_ALLEVENTS);

@@ -53,35 +53,6 @@ class LevelPlay : public ::testing::Test {
         EXPECT_EQ(1, run_level());
         return frames + 1;
     }
-
-    // Puts the fish in the last live slot where the penguin is: the next frame
-    // eats it (eating the last slot moves no other fish).
-    static void feed_one() {
-        if (fish_count > 0) {
-            fish[fish_count - 1].x = penguin.x;
-            fish[fish_count - 1].y = penguin.y;
-        }
-    }
-
-    // A penguin under water, clear of the ice of the first layout.
-    static void swim_at(int x, int y, double heading, double speed, int dash_timer = 0) {
-        penguin.x = x;
-        penguin.y = y;
-        penguin.heading = heading;
-        penguin.speed = speed;
-        penguin.dash_timer = dash_timer;
-        penguin.vx = penguin.vy = 0.0;
-        penguin.thrust = 0.0;
-        penguin.blocked = 0;
-    }
-
-    // Fish far from the penguin and from the ice, so that nothing eats them.
-    static void park_fish() {
-        for (int i = 0; i < fish_count; i++) {
-            fish[i].x = 440 + 40 * i;
-            fish[i].y = 300;
-        }
-    }
 };
 
 bool layout_is_built(int index) {

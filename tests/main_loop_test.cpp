@@ -20,75 +20,34 @@
 #include "world/penguin.h"
 
 namespace {
-// Where the main loop is when a pass hook runs.
-struct Moment {
-    PassKind kind;
-    int level;  // levels started so far
-    int frame;  // frame of the current level (level frames only)
-};
-
-Uint16 pixel_at(int x, int y) {
-    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(screen->pixels) + y * screen->pitch)[x];
-}
-
 class MainLoop : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(0, open_game_graphics()) << SDL_GetError();
-        release_all_keys();
-        use_fake_clock(100000);
-        use_seeded_rand(7);
-        level_outcome = lost;
-        next_level_fish = 2;
-        fish_eaten = 0;
-        current_track = -1;
+        ASSERT_EQ(0, open_new_game(7)) << SDL_GetError();
         teal = static_cast<Uint16>(SDL_MapRGB(screen->format, 0, 128, 128));
     }
     void TearDown() override {
         if (audio_muted() != 0) toggle_mute();  // the next case starts unmuted
-        release_all_keys();
-        restore_platform();
-        close_game_graphics();
+        close_new_game();
     }
 
     // Runs the main loop until it returns; script runs at every pass hook.
     int run(const std::function<void(const Moment &)> &script, int pass_limit = 20000) {
-        PassWatch watch;
-        Moment now{PassKind::other, 0, 0};
-        int passes = 0;
-        use_pass_hook([&] {
-            if (++passes > pass_limit) throw std::runtime_error("the main loop ran away");
-            now.kind = watch.classify();
-            if (now.kind == PassKind::level_frame) {
-                if (now.frame == 0) now.level++;
-                now.frame++;
-            } else {
-                now.frame = 0;
-            }
-            moments.push_back(now);
-            script(now);
-        });
-        use_tick_guard(20000);
-        const int status = main_loop();
-        if (status == 0) forget_game_graphics();  // freed on the way out
-        return status;
+        return run_main_loop(
+            [&](const Moment &now) {
+                moments.push_back(now);
+                script(now);
+            },
+            pass_limit);
     }
 
     static void press(SDLKey key) { held_keys()[key] = 1; }
     static void release(SDLKey key) { held_keys()[key] = 0; }
-    // The fish in the last live slot goes where the penguin is: the next frame eats it.
-    static void feed_one() {
-        if (fish_count > 0) {
-            fish[fish_count - 1].x = penguin.x;
-            fish[fish_count - 1].y = penguin.y;
-        }
-    }
     // The next frame finds the level's 30 seconds over. The level's start is
     // moved back: a clock that jumps by seconds is a stall, which pauses.
     static void run_out_of_time() { level_start_ticks = fake_now - 30001; }
-    bool prompt_shows(const char *text) { return centred_text_mismatches(text, 320, 240) == 0; }
     // The high-score panel reaches above the title panel; the title leaves sky there.
-    bool score_panel_shows() { return pixel_at(320, 100) == teal; }
+    bool score_panel_shows() { return pixel(320, 100) == teal; }
 
     std::vector<Moment> moments;
     Uint16 teal = 0;
@@ -607,17 +566,17 @@ TEST_F(ScreenFlowBase, TheTitleIsDrawnWholeWhenTheScoresReturn) {
     int stage = 0;
     const int status = run([&](const Moment &) {
         if (stage == 0) {
-            for (const auto &p : points) title_pixels.push_back(pixel_at(p[0], p[1]));
+            for (const auto &p : points) title_pixels.push_back(pixel(p[0], p[1]));
             press(SDLK_h);
             stage = 1;
         } else if (stage == 1 && score_panel_shows()) {
-            for (const auto &p : points) EXPECT_EQ(teal, pixel_at(p[0], p[1]));
+            for (const auto &p : points) EXPECT_EQ(teal, pixel(p[0], p[1]));
             release(SDLK_h);
             press(SDLK_ESCAPE);
             stage = 2;
         } else if (stage == 2) {
             for (size_t i = 0; i < title_pixels.size(); i++)
-                EXPECT_EQ(title_pixels[i], pixel_at(points[i][0], points[i][1])) << "point " << i;
+                EXPECT_EQ(title_pixels[i], pixel(points[i][0], points[i][1])) << "point " << i;
             request_close();
             stage = 3;
         }

@@ -14,6 +14,7 @@
 
 #include "audio/audio.h"
 #include "base/platform.h"
+#include "platform/pad_device.h"
 #include "presentation/video.h"
 #include "shell/shell.h"
 #include "support.h"
@@ -219,55 +220,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 namespace {
 
-// The SDL2 calls a test makes beside the game, in the library sdl12-compat loaded.
-struct Sdl2 {
-    int (*init_subsystem)(Uint32);
-    void (*quit_subsystem)(Uint32);
-    int (*num_joysticks)();
-    int (*attach_virtual_ex)(const VirtualJoystickDesc *);
-    int (*detach_virtual)(int);
-    void *(*joystick_open)(int);
-    void (*joystick_close)(void *);
-    int (*set_virtual_axis)(void *, int, Sint16);
-    int (*set_virtual_button)(void *, int, Uint8);
-    int (*set_virtual_hat)(void *, int, Uint8);
-};
-
-// Empty when the game runs on something else than sdl12-compat over SDL 2.24 or later.
-std::string load_sdl2(Sdl2 &sdl2) {
-    // The mixer's own libraries may load SDL2 beside the original SDL 1.2 too.
-    if (SDL_Linked_Version()->patch < 50) return "the game runs on the original SDL 1.2";
-    void *library = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (library == nullptr) return "SDL2 is not loaded: the game does not run on sdl12-compat";
-    struct Entry {
-        void **slot;
-        const char *name;
-    } entries[] = {
-        {reinterpret_cast<void **>(&sdl2.init_subsystem), "SDL_InitSubSystem"},
-        {reinterpret_cast<void **>(&sdl2.quit_subsystem), "SDL_QuitSubSystem"},
-        {reinterpret_cast<void **>(&sdl2.num_joysticks), "SDL_NumJoysticks"},
-        {reinterpret_cast<void **>(&sdl2.attach_virtual_ex), "SDL_JoystickAttachVirtualEx"},
-        {reinterpret_cast<void **>(&sdl2.detach_virtual), "SDL_JoystickDetachVirtual"},
-        {reinterpret_cast<void **>(&sdl2.joystick_open), "SDL_JoystickOpen"},
-        {reinterpret_cast<void **>(&sdl2.joystick_close), "SDL_JoystickClose"},
-        {reinterpret_cast<void **>(&sdl2.set_virtual_axis), "SDL_JoystickSetVirtualAxis"},
-        {reinterpret_cast<void **>(&sdl2.set_virtual_button), "SDL_JoystickSetVirtualButton"},
-        {reinterpret_cast<void **>(&sdl2.set_virtual_hat), "SDL_JoystickSetVirtualHat"},
-    };
-    for (const Entry &entry : entries) {
-        *entry.slot = dlsym(library, entry.name);
-        if (*entry.slot == nullptr) return std::string("SDL2 has no ") + entry.name;
-    }
-    return "";
-}
-
-// Where the main loop is when a pass hook runs.
-struct Moment {
-    PassKind kind;
-    int level;  // levels started so far
-    int frame;  // frame of the current level (level frames only)
-};
-
 // The controller's buttons in sdl12-compat's fixed layout.
 enum ControllerButton {
     button_a = 0,
@@ -286,8 +238,6 @@ enum ControllerButton {
     button_dpad_left = 13,
     button_dpad_right = 14,
 };
-constexpr int controller_buttons = 21;  // SDL 2.26: up to the touchpad's button
-constexpr int controller_axes = 6;
 // What sdl12-compat 1.2.60 reports: one more of each, never pressed nor moved.
 constexpr int reported_buttons = controller_buttons + 1;
 constexpr int reported_axes = controller_axes + 1;
@@ -295,8 +245,7 @@ constexpr int reported_axes = controller_axes + 1;
 class VirtualPad : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_EQ(0, open_game_graphics()) << SDL_GetError();
-        release_all_keys();
+        ASSERT_EQ(0, open_new_game(7)) << SDL_GetError();
         const std::string missing = load_sdl2(sdl2);
         if (!missing.empty()) GTEST_SKIP() << missing;
         // SDL2 drops a joystick's presses while none of the program's windows
@@ -308,21 +257,13 @@ class VirtualPad : public ::testing::Test {
         holding_sdl2 = true;
         if (sdl2.num_joysticks() > 0)
             GTEST_SKIP() << "a joystick is plugged into this machine: the game would take it";
-        use_fake_clock(100000);
-        use_seeded_rand(7);
-        level_outcome = lost;
-        next_level_fish = 2;
-        fish_eaten = 0;
-        current_track = -1;
     }
     void TearDown() override {
         if (handle != nullptr) sdl2.joystick_close(handle);
         handle = nullptr;
         stop_pad();
         if (holding_sdl2) sdl2.quit_subsystem(sdl2_init_joystick);
-        release_all_keys();
-        restore_platform();
-        close_game_graphics();
+        close_new_game();
         unsetenv("SDL12COMPAT_USE_GAME_CONTROLLERS");
         unsetenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS");
     }
@@ -335,15 +276,7 @@ class VirtualPad : public ::testing::Test {
     }
 
     // Plugs in a game controller with every button and axis of the fixed layout.
-    void plug_in_controller() {
-        VirtualJoystickDesc desc{};
-        desc.version = 1;
-        desc.type = joystick_type_gamecontroller;
-        desc.naxes = controller_axes;
-        desc.nbuttons = controller_buttons;
-        desc.name = "Test Controller";
-        plug_in(desc);
-    }
+    void plug_in_controller() { plug_in(game_controller_desc("Test Controller")); }
     // A plain joystick: two axes, four buttons and a hat.
     void plug_in_joystick() {
         VirtualJoystickDesc desc{};
@@ -380,41 +313,9 @@ class VirtualPad : public ::testing::Test {
 
     // Runs the main loop until it returns; script runs at every pass hook.
     int run(const std::function<void(const Moment &)> &script, int pass_limit = 5000) {
-        PassWatch watch;
-        Moment now{PassKind::other, 0, 0};
-        int passes = 0;
-        use_pass_hook([&] {
-            if (++passes > pass_limit) throw std::runtime_error("the main loop ran away");
-            now.kind = watch.classify();
-            if (now.kind == PassKind::level_frame) {
-                if (now.frame == 0) now.level++;
-                now.frame++;
-            } else {
-                now.frame = 0;
-            }
-            script(now);
-        });
-        use_tick_guard(20000);
-        const int status = main_loop();
-        if (status == 0) forget_game_graphics();  // freed on the way out
-        return status;
+        return run_main_loop(script, pass_limit);
     }
 
-    // A penguin under water, clear of the first layout's ice, and the fish far off.
-    static void swim_at(int x, int y, double heading, double speed) {
-        for (int i = 0; i < fish_count; i++) {
-            fish[i].x = 440 + 40 * i;
-            fish[i].y = 300;
-        }
-        penguin.x = x;
-        penguin.y = y;
-        penguin.heading = heading;
-        penguin.speed = speed;
-        penguin.dash_timer = 0;
-        penguin.vx = penguin.vy = 0.0;
-        penguin.thrust = 0.0;
-        penguin.blocked = 0;
-    }
     // The penguin as a 40 ms frame with these input bits leaves it from `from`.
     static Penguin moved(const Penguin &from, int bits) {
         const Penguin now = penguin;
@@ -430,10 +331,6 @@ class VirtualPad : public ::testing::Test {
         EXPECT_EQ(expected.heading, actual.heading);
         EXPECT_EQ(expected.speed, actual.speed);
         EXPECT_EQ(expected.dash_timer, actual.dash_timer);
-    }
-    bool prompt_shows(const char *text) { return centred_text_mismatches(text, 320, 240) == 0; }
-    static bool at_title(const Moment &m) {
-        return m.kind != PassKind::level_frame && !hud_showing();
     }
 
     Sdl2 sdl2{};
@@ -564,6 +461,7 @@ TEST_F(VirtualPad, PlaysTheGameWithoutAKeyboard) {
             switch (m.frame) {
                 case 1:
                     // A, held since the title, is not a dash yet.
+                    park_fish();
                     swim_at(160, 300, 30.0, 5.0);
                     before = penguin;
                     axis(0, -32768);
@@ -650,6 +548,7 @@ TEST_F(VirtualPad, ControllerPluggedInDuringALevelWaitsForTheTitle) {
             held_keys()[SDLK_RETURN] = 0;
             frames = m.frame;
             if (m.frame == 1) {
+                park_fish();
                 swim_at(160, 300, 30.0, 3.0);
                 plug_in_controller();
                 button(button_a, true);
@@ -693,6 +592,7 @@ TEST_F(VirtualPad, ControllerPulledOutMidLevelLetsGoAndIsFoundAgain) {
         if (m.kind == PassKind::level_frame && m.level == 1) {
             held_keys()[SDLK_RETURN] = 0;
             if (m.frame == 1) {
+                park_fish();
                 swim_at(160, 300, 30.0, 5.0);
                 axis(0, -32768);
                 button(button_dpad_up, true);

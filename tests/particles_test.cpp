@@ -38,15 +38,10 @@ Particle make_particle(uint8_t kind, double x, double y, double vx, double vy,
     return p;
 }
 
-Uint16 pixel_at(SDL_Surface *surface, int x, int y) {
-    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(surface->pixels) +
-                                      y * surface->pitch)[x];
-}
-
 int lit_pixels(SDL_Surface *surface) {
     int lit = 0;
     for (int y = 0; y < surface->h; y++) {
-        for (int x = 0; x < surface->w; x++) lit += pixel_at(surface, x, y) != 0;
+        for (int x = 0; x < surface->w; x++) lit += pixel_of(surface, x, y) != 0;
     }
     return lit;
 }
@@ -338,7 +333,7 @@ TEST_F(ParticlesTest, DrawTruncatesTowardZeroAndClipsToTheScreen) {
             EXPECT_EQ(lit_pixels(screen), 0);
         } else {
             EXPECT_EQ(lit_pixels(screen), 1);
-            EXPECT_EQ(pixel_at(screen, c.col, c.row), 0x2514);
+            EXPECT_EQ(pixel_of(screen, c.col, c.row), 0x2514);
         }
     }
 }
@@ -352,8 +347,8 @@ TEST_F(ParticlesTest, LaterRecordWinsAPixel) {
     add_particle(second);
     add_particle(make_particle(particle_bubble, 21, 300, 0, 0));
     draw_particles(screen, 0, 0);
-    EXPECT_EQ(pixel_at(screen, 20, 300), 0x2514);
-    EXPECT_EQ(pixel_at(screen, 21, 300), 0xFFFF);
+    EXPECT_EQ(pixel_of(screen, 20, 300), 0x2514);
+    EXPECT_EQ(pixel_of(screen, 21, 300), 0xFFFF);
 }
 
 // Rows start a pitch apart, which may be more than the width in bytes.
@@ -366,7 +361,7 @@ TEST_F(ParticlesTest, DrawUsesTheSurfacePitch) {
     ASSERT_EQ(padded->pitch, pitch);
     add_particle(make_particle(particle_bubble, 3, 2, 0, 0));
     draw_particles(padded, 0, 0);
-    EXPECT_EQ(pixel_at(padded, 3, 2), 0xFFFF);
+    EXPECT_EQ(pixel_of(padded, 3, 2), 0xFFFF);
     int lit = 0;
     for (Uint8 byte : buffer) lit += byte != 0;
     EXPECT_EQ(lit, 2);
@@ -400,6 +395,6 @@ TEST_F(ParticlesTest, SmallTargetIsNotWrittenOutsideItsPixels) {
     add_particle(make_particle(particle_bubble, 300, 200, 0, 0));
     draw_particles(big, 0, 0);
     EXPECT_EQ(lit_pixels(big), 1);
-    EXPECT_EQ(pixel_at(big, 300, 200), 0xFFFF);
+    EXPECT_EQ(pixel_of(big, 300, 200), 0xFFFF);
     SDL_FreeSurface(big);
 }

@@ -65,29 +65,7 @@ class Pausing : public ::testing::Test {
     }
 
     static bool paused_showing() { return centred_text_mismatches("Paused", 320, 240) == 0; }
-    static void park_fish() {
-        for (int i = 0; i < fish_count; i++) {
-            fish[i].x = 440 + 40 * i;
-            fish[i].y = 300;
-        }
-    }
 };
-
-void push_key(Uint8 type, SDLKey key) {
-    SDL_Event event{};
-    event.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.keysym.sym = key;
-    SDL_PushEvent(&event);
-}
-
-void push_active(Uint8 gain, Uint8 state) {
-    SDL_Event event{};
-    event.type = SDL_ACTIVEEVENT;
-    event.active.gain = gain;
-    event.active.state = state;
-    SDL_PushEvent(&event);
-}
 
 // A level driven pass by pass. Each letter of `keys` is what happens before
 // the reading that follows a pass: '.' nothing held, 'p' p held, 'b' the Pause

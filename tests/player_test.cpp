@@ -138,20 +138,8 @@ struct LevelResult {
 
 class ScriptedPlayer : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_EQ(0, open_game_graphics()) << SDL_GetError();
-        release_all_keys();
-        use_fake_clock(100000);
-        use_seeded_rand(20240601);
-        level_outcome = lost;
-        next_level_fish = 2;
-        fish_eaten = 0;
-    }
-    void TearDown() override {
-        release_all_keys();
-        restore_platform();
-        close_game_graphics();
-    }
+    void SetUp() override { ASSERT_EQ(0, open_new_game(20240601)) << SDL_GetError(); }
+    void TearDown() override { close_new_game(); }
 
     // Plays from the title screen until the first game ends (or, with
     // games > 1, that many games); answers 'y' to "Continue to next level?".

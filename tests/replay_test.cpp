@@ -511,15 +511,8 @@ TEST(OptionsStrictness, FilesAreTakenAndMistakesRefused) {
         {{"--verify=a", "--verify=a"}, ReplayUse::none, nullptr, "--verify: only one of"},
     };
     for (const auto &c : cases) {
-        std::vector<char *> argv = {const_cast<char *>("brinehop")};
-        std::string shown;
-        for (const char *word : c.words) {
-            argv.push_back(const_cast<char *>(word));
-            shown += std::string(" '") + word + "'";
-        }
-        argv.push_back(nullptr);
-        SCOPED_TRACE("brinehop" + shown);
-        const Options options = read_options(static_cast<int>(argv.size()) - 1, argv.data());
+        SCOPED_TRACE(command_line(c.words));
+        const Options options = read_words(c.words);
         if (c.says != nullptr) {
             EXPECT_EQ(static_cast<int>(OptionAnswer::error), static_cast<int>(options.answer));
             EXPECT_STREQ(c.says, std::string(options.error).substr(0, strlen(c.says)).c_str());

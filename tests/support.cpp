@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "presentation/video.h"
 #include "shell/shell.h"
 #include "world/fish.h"
+#include "world/penguin.h"
 
 namespace {
 // No window and no sound card: every test runs on SDL's dummy drivers unless
@@ -61,11 +63,6 @@ Uint32 guarded_ticks() {
     if (++ticks_since_hook > tick_limit)
         throw std::runtime_error("the game's clock was read over and over without a pass sleeping");
     return ticks_under_guard();
-}
-
-Uint16 screen_pixel(SDL_Surface *surface, int x, int y) {
-    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(surface->pixels) +
-                                      y * surface->pitch)[x];
 }
 
 int scripted_rand() {
@@ -150,6 +147,23 @@ void request_close() {
     SDL_PushEvent(&request);
 }
 
+void push_key(Uint8 type, SDLKey key) {
+    SDL_Event event{};
+    event.type = type;
+    event.key.type = type;
+    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.key.keysym.sym = key;
+    ASSERT_EQ(0, SDL_PushEvent(&event));
+}
+
+void push_active(Uint8 gain, Uint8 state) {
+    SDL_Event event{};
+    event.type = SDL_ACTIVEEVENT;
+    event.active.gain = gain;
+    event.active.state = state;
+    ASSERT_EQ(0, SDL_PushEvent(&event));
+}
+
 int open_game_graphics() {
     close_requested = 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return 1;
@@ -176,7 +190,7 @@ void forget_game_graphics() {
 
 bool hud_showing() {
     const Uint32 teal = SDL_MapRGB(screen->format, 0, 128, 128);
-    return screen_pixel(screen, screen->w - 2, 2) == teal;
+    return pixel_of(screen, screen->w - 2, 2) == teal;
 }
 
 PassKind PassWatch::classify() {
@@ -185,6 +199,92 @@ PassKind PassWatch::classify() {
     if (!drew) return PassKind::other;
     if (hud_showing() && fish_count > 0 && current_track == 0) return PassKind::level_frame;
     return PassKind::first_after_level;
+}
+
+int open_new_game(unsigned seed) {
+    if (open_game_graphics() != 0) return 1;
+    release_all_keys();
+    use_fake_clock(100000);
+    use_seeded_rand(seed);
+    level_outcome = lost;
+    next_level_fish = 2;
+    fish_eaten = 0;
+    current_track = -1;
+    return 0;
+}
+
+void close_new_game() {
+    release_all_keys();
+    restore_platform();
+    close_game_graphics();
+}
+
+int run_main_loop(const std::function<void(const Moment &)> &script, int pass_limit) {
+    PassWatch watch;
+    Moment now{PassKind::other, 0, 0};
+    int passes = 0;
+    use_pass_hook([&] {
+        if (++passes > pass_limit) throw std::runtime_error("the main loop ran away");
+        now.kind = watch.classify();
+        if (now.kind == PassKind::level_frame) {
+            if (now.frame == 0) now.level++;
+            now.frame++;
+        } else {
+            now.frame = 0;
+        }
+        script(now);
+    });
+    use_tick_guard(20000);
+    const int status = main_loop();
+    if (status == 0) forget_game_graphics();  // freed on the way out
+    return status;
+}
+
+bool prompt_shows(const char *text) { return centred_text_mismatches(text, 320, 240) == 0; }
+
+void feed_one() {
+    if (fish_count > 0) {
+        fish[fish_count - 1].x = penguin.x;
+        fish[fish_count - 1].y = penguin.y;
+    }
+}
+
+void park_fish() {
+    for (int i = 0; i < fish_count; i++) {
+        fish[i].x = 440 + 40 * i;
+        fish[i].y = 300;
+    }
+}
+
+void swim_at(int x, int y, double heading, double speed, int dash_timer) {
+    penguin.x = x;
+    penguin.y = y;
+    penguin.heading = heading;
+    penguin.speed = speed;
+    penguin.dash_timer = dash_timer;
+    penguin.vx = penguin.vy = 0.0;
+    penguin.thrust = 0.0;
+    penguin.blocked = 0;
+}
+
+Uint16 pixel_of(SDL_Surface *surface, int x, int y) {
+    return reinterpret_cast<Uint16 *>(static_cast<Uint8 *>(surface->pixels) +
+                                      y * surface->pitch)[x];
+}
+
+Uint16 pixel(int x, int y) { return pixel_of(screen, x, y); }
+
+Options read_words(const std::vector<const char *> &words) {
+    std::vector<char *> argv = {const_cast<char *>("brinehop")};
+    for (const char *word : words) argv.push_back(const_cast<char *>(word));
+    argv.push_back(nullptr);
+    return read_options(static_cast<int>(argv.size()) - 1, argv.data());
+}
+
+std::string command_line(const std::vector<const char *> &words) {
+    std::string shown = "brinehop";
+    for (const char *word : words) shown += std::string(" '") + word + "'";
+    return shown;
 }
 
 int text_mismatches(const char *text, int left, int top) {
@@ -200,7 +300,7 @@ int text_mismatches(const char *text, int left, int top) {
         for (int x = 0; x < line->w; x++) {
             const int sx = left + x, sy = top + y;
             if (sx < 0 || sy < 0 || sx >= screen->w || sy >= screen->h) continue;
-            if (screen_pixel(line, x, y) != screen_pixel(screen, sx, sy)) wrong++;
+            if (pixel_of(line, x, y) != pixel_of(screen, sx, sy)) wrong++;
         }
     SDL_FreeSurface(line);
     return wrong;

@@ -1,11 +1,15 @@
 #pragma once
 // Shared fixtures: a screen without a window, a clock and random numbers the
-// test controls, and a way to run the built game in a scratch folder.
+// test controls, the main loop run pass by pass, and a way to run the built
+// game in a scratch folder.
 #include <SDL.h>
 
 #include <deque>
 #include <functional>
 #include <string>
+#include <vector>
+
+struct Options;  // shell/shell.h
 
 // Creates a software 16-bit (5-6-5) surface and makes it the game's screen.
 SDL_Surface *make_test_screen(int width = 640, int height = 480);
@@ -49,6 +53,11 @@ void release_all_keys();
 // Puts a request to close the window (SDL_QUIT) on SDL's event queue, as the
 // window manager's close button does.
 void request_close();
+// Puts a key event (SDL_KEYDOWN or SDL_KEYUP) for `key` on SDL's event queue.
+void push_key(Uint8 type, SDLKey key);
+// Puts a focus event on SDL's event queue: `state` (SDL_APPINPUTFOCUS,
+// SDL_APPACTIVE) gained or, with gain 0, lost.
+void push_active(Uint8 gain, Uint8 state);
 
 // Opens the video (whatever driver SDL_VIDEODRIVER names) and the font engine,
 // makes the build's run-time folder the working directory and loads the
@@ -74,6 +83,49 @@ struct PassWatch {
     long draws_seen = 0;
     PassKind classify();
 };
+
+// Where the main loop is when a pass hook runs.
+struct Moment {
+    PassKind kind;
+    int level;  // levels started so far
+    int frame;  // frame of the current level (level frames only)
+};
+
+// Opens the game's graphics (open_game_graphics) and sets the game as its main
+// loop first finds it: no key held, the fake clock at 100000 ms, rand() seeded
+// with `seed`, the last game lost, two fish for the next level, none eaten and
+// no music playing. 0 on success.
+int open_new_game(unsigned seed);
+// After open_new_game: no key held, the real clock and rand() back, the
+// graphics closed.
+void close_new_game();
+
+// Runs main_loop() until it returns and answers its status. `script` runs at
+// every pass hook, told where the loop is; a hook past pass_limit throws. The
+// tick guard watches the clock. A loop that returns 0 has freed the game's
+// graphics on its way out, so they are forgotten.
+int run_main_loop(const std::function<void(const Moment &)> &script, int pass_limit);
+
+// Whether the screen shows `text` centred where a prompt stands (320, 240).
+bool prompt_shows(const char *text);
+
+// The fish in the last live slot goes where the penguin is: the next frame
+// eats it (eating the last slot moves no other fish).
+void feed_one();
+// Fish far from the penguin and from the ice, so that nothing eats them.
+void park_fish();
+// A penguin under water, clear of the ice of the first layout.
+void swim_at(int x, int y, double heading, double speed, int dash_timer = 0);
+
+// One pixel of a 16-bit surface, and of the game's screen.
+Uint16 pixel_of(SDL_Surface *surface, int x, int y);
+Uint16 pixel(int x, int y);
+
+// read_options() on the command line "brinehop" and then `words`.
+Options read_words(const std::vector<const char *> &words);
+// That command line as a shell shows it, each word after the program's name
+// in quotes: for SCOPED_TRACE.
+std::string command_line(const std::vector<const char *> &words);
 
 // How many pixels of the screen block at (left, top) differ from `text`
 // rendered white on teal as the game renders it; -1 when it cannot be rendered.

@@ -14,12 +14,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "virtual_joystick.h"
 
 namespace {
-int (*set_button)(void *, int, Uint8) = nullptr;
-int (*set_axis)(void *, int, Sint16) = nullptr;
+Sdl2 sdl2{};
 void *controller = nullptr;
 bool attached = false;
 
@@ -37,45 +37,29 @@ void *follow_commands(void *) {
         char what[16];
         int number = 0, value = 0;
         if (sscanf(line, "%15s %d %d", what, &number, &value) != 3) continue;
-        if (strcmp(what, "button") == 0) set_button(controller, number, value != 0 ? 1 : 0);
-        if (strcmp(what, "axis") == 0) set_axis(controller, number, static_cast<Sint16>(value));
+        if (strcmp(what, "button") == 0)
+            sdl2.set_virtual_button(controller, number, value != 0 ? 1 : 0);
+        if (strcmp(what, "axis") == 0)
+            sdl2.set_virtual_axis(controller, number, static_cast<Sint16>(value));
     }
 }
 
 void attach() {
     attached = true;
-    void *sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (SDL_Linked_Version()->patch < 50 || sdl2 == nullptr) {
-        printf("virtual pad: unavailable: the game does not run on sdl12-compat\n");
-        return;
-    }
-    auto init = reinterpret_cast<int (*)(Uint32)>(dlsym(sdl2, "SDL_InitSubSystem"));
-    auto attach_virtual = reinterpret_cast<int (*)(const VirtualJoystickDesc *)>(
-        dlsym(sdl2, "SDL_JoystickAttachVirtualEx"));
-    auto open = reinterpret_cast<void *(*)(int)>(dlsym(sdl2, "SDL_JoystickOpen"));
-    set_button =
-        reinterpret_cast<int (*)(void *, int, Uint8)>(dlsym(sdl2, "SDL_JoystickSetVirtualButton"));
-    set_axis =
-        reinterpret_cast<int (*)(void *, int, Sint16)>(dlsym(sdl2, "SDL_JoystickSetVirtualAxis"));
-    if (init == nullptr || attach_virtual == nullptr || open == nullptr || set_button == nullptr ||
-        set_axis == nullptr) {
-        printf("virtual pad: unavailable: SDL2 has no virtual joysticks (before 2.24)\n");
+    const std::string missing = load_sdl2(sdl2);
+    if (!missing.empty()) {
+        printf("virtual pad: unavailable: %s\n", missing.c_str());
         return;
     }
     // Held for the whole run, so that the game's looks for a controller (its
     // joystick subsystem stopped and started) leave the virtual one attached.
-    if (init(sdl2_init_joystick) != 0) {
+    if (sdl2.init_subsystem(sdl2_init_joystick) != 0) {
         printf("virtual pad: unavailable: SDL2's joysticks do not start\n");
         return;
     }
-    VirtualJoystickDesc desc{};
-    desc.version = 1;
-    desc.type = joystick_type_gamecontroller;
-    desc.naxes = 6;
-    desc.nbuttons = 21;
-    desc.name = "Virtual Test Controller";
-    const int device = attach_virtual(&desc);
-    controller = device >= 0 ? open(device) : nullptr;
+    const VirtualJoystickDesc desc = game_controller_desc("Virtual Test Controller");
+    const int device = sdl2.attach_virtual_ex(&desc);
+    controller = device >= 0 ? sdl2.joystick_open(device) : nullptr;
     if (controller == nullptr) {
         printf("virtual pad: unavailable: the virtual controller was refused\n");
         return;

@@ -6,5 +6,7 @@
 // what recorded games play on.
 #include <cstdint>
 
+// Starts the sequence that srand(seed) starts (a seed of 0 counts as 1).
 void seed_own_rand(uint32_t seed);
-int own_rand();  // 0 .. 2^31 - 1
+// The next number of the sequence, 0 .. 2^31 - 1, as rand() answers it.
+int own_rand();

@@ -61,6 +61,7 @@ struct ReplayBytes {
     size_t size = 0;
 };
 int replay_load(const char *path, ReplayBytes *out, char *error, size_t error_size);
+// Gives back what replay_load read; the bytes are empty after it.
 void replay_free(ReplayBytes *bytes);
 
 struct ReplayReader {
@@ -93,12 +94,17 @@ struct ReplayWriter {
 };
 // Writes the header. The writer owns `file` from here on.
 void replay_write_header(ReplayWriter *writer, FILE *file, const char *version, uint32_t seed);
+// A reading of the clock: a run of equal values is written as one count.
 void replay_write_clock(ReplayWriter *writer, uint32_t value);
 // A reading of the keys: `changes` holds `count` keys that changed since the last.
 void replay_write_keys(ReplayWriter *writer, const ReplayKeyChange *changes, size_t count);
+// The window's close button was pressed before the next reading of the keys.
 void replay_write_close(ReplayWriter *writer);
+// Focus or pause changed: `state` holds the new ReplayStateBits.
 void replay_write_focus(ReplayWriter *writer, uint8_t state);
+// A level ended with this outcome, the score and the hash of its world.
 void replay_write_level_end(ReplayWriter *writer, uint8_t outcome, uint32_t fish, uint64_t hash);
+// The game ended as it should: the last record of a whole replay.
 void replay_write_game_end(ReplayWriter *writer);
 // Hands what has been written so far to the system, so that a game ended
 // abruptly leaves a replay that verifies up to here. False after any failure.

@@ -6,8 +6,9 @@
 
 #include "base/data_file.h"
 #include "base/data_path.h"
+#include "platform/display_path.h"
+#include "platform/x11_display.h"
 #include "presentation/asset_checks.h"
-#include "presentation/display_path.h"
 #include "presentation/text.h"
 
 SDL_Surface *screen = nullptr;

@@ -1,8 +1,8 @@
 #include <cstdio>
 
+#include "platform/startup_guards.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
-#include "shell/startup_guards.h"
 
 int main(int argc, char **argv) {
     open_closed_standard_streams();

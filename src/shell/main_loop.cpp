@@ -6,14 +6,16 @@
 
 #include "audio/audio.h"
 #include "base/platform.h"
+#include "platform/display_path.h"
+#include "platform/pad_device.h"
+#include "platform/startup_guards.h"
+#include "platform/x11_display.h"
 #include "presentation/backdrop.h"
-#include "presentation/display_path.h"
 #include "presentation/text.h"
 #include "presentation/video.h"
 #include "shell/pad.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
-#include "shell/startup_guards.h"
 #include "world/fish.h"
 
 LevelOutcome level_outcome = lost;

@@ -27,9 +27,3 @@ void choose_scale_method();
 // the game had set nothing (or took it back before) or the video did not start
 // again, with SDL's error text then telling why.
 int leave_software_path();
-
-// 0 when the window is on X and no window manager runs there (none names
-// itself on the root window as the desktop conventions ask); 1 otherwise.
-// Without one, SDL reports a switch to full screen that leaves the window as
-// it was, showing a cut piece of the scaled picture.
-int window_manager_runs();

@@ -1,50 +1,13 @@
-#include "shell/startup_guards.h"
+#include "platform/x11_display.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-
-void open_closed_standard_streams() {
-    for (int stream = 0; stream <= 2; stream++) {
-        if (fcntl(stream, F_GETFD) != -1) continue;
-        // open() answers the lowest free number: the closed stream's own.
-        const int opened = open("/dev/null", stream == 0 ? O_RDONLY : O_WRONLY);
-        if (opened >= 0 && opened != stream) {
-            dup2(opened, stream);
-            close(opened);
-        }
-    }
-}
-
-bool video_driver_serves(const char *driver, const char *chosen) {
-    if (chosen != nullptr && chosen[0] != '\0') return true;
-    static const char *const windowless_drivers[] = {"offscreen", "dummy", "evdev", "caca",
-                                                     "aalib"};
-    for (const char *windowless : windowless_drivers)
-        if (strcmp(driver, windowless) == 0) return false;
-    return true;
-}
-
-bool window_can_show() {
-    char driver[32] = "";
-    if (SDL_VideoDriverName(driver, sizeof driver) == nullptr) return true;
-    if (video_driver_serves(driver, getenv("SDL_VIDEODRIVER"))) return true;
-    // A driver that took the terminal over to draw on it gives it back.
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    SDL_SetError(
-        // Classic SDL 1.2 keeps no more than 127 characters of it.
-        "no display to show the window on (SDL fell back to its \"%s\" video driver); "
-        "check DISPLAY, or set SDL_VIDEODRIVER",
-        driver);
-    return false;
-}
 
 DisplayWatch display_watch = {nullptr, nullptr, {-1, -1}, 0};
 
@@ -178,4 +141,47 @@ void end_game_when_display_lost() {
         if (earlier != x_error_arrived) display_watch.earlier_error_handler = earlier;
     }
     dlclose(xlib);  // drops only the reference taken here; SDL keeps it loaded
+}
+
+int window_manager_runs() {
+    // SDL loads Xlib itself when it uses X; the game does not link it. Asking
+    // for the library already loaded finds it only when the window is on X.
+    void *xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (xlib == nullptr) return 1;
+    using Display = void;
+    using XID = unsigned long;
+    auto open_display = reinterpret_cast<Display *(*)(const char *)>(dlsym(xlib, "XOpenDisplay"));
+    auto close_display = reinterpret_cast<int (*)(Display *)>(dlsym(xlib, "XCloseDisplay"));
+    auto root_window = reinterpret_cast<XID (*)(Display *)>(dlsym(xlib, "XDefaultRootWindow"));
+    auto intern_atom =
+        reinterpret_cast<XID (*)(Display *, const char *, int)>(dlsym(xlib, "XInternAtom"));
+    auto get_property =
+        reinterpret_cast<int (*)(Display *, XID, XID, long, long, int, XID, XID *, int *,
+                                 unsigned long *, unsigned long *, unsigned char **)>(
+            dlsym(xlib, "XGetWindowProperty"));
+    auto free_data = reinterpret_cast<int (*)(void *)>(dlsym(xlib, "XFree"));
+    int runs = 1;  // when it cannot be told, the library is left to try
+    Display *display = nullptr;
+    if (open_display && close_display && root_window && intern_atom && get_property && free_data)
+        display = open_display(nullptr);
+    if (display != nullptr) {
+        // A window manager that follows the desktop conventions names its
+        // window in this property of the root window.
+        const XID check = intern_atom(display, "_NET_SUPPORTING_WM_CHECK", 1);
+        XID type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char *data = nullptr;
+        const XID xa_window = 33;
+        runs = check != 0 &&
+                       get_property(display, root_window(display), check, 0, 1, 0, xa_window, &type,
+                                    &format, &count, &left, &data) == 0 &&
+                       count == 1
+                   ? 1
+                   : 0;
+        if (data != nullptr) free_data(data);
+        close_display(display);
+    }
+    dlclose(xlib);  // drops only the reference taken here; SDL keeps it loaded
+    return runs;
 }

@@ -1,7 +1,6 @@
-#include "presentation/display_path.h"
+#include "platform/display_path.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <strings.h>
 
 #include <csignal>
@@ -63,47 +62,4 @@ int leave_software_path() {
     sigaction(SIGINT, &interrupt, nullptr);
     sigaction(SIGTERM, &terminate, nullptr);
     return started;
-}
-
-int window_manager_runs() {
-    // SDL loads Xlib itself when it uses X; the game does not link it. Asking
-    // for the library already loaded finds it only when the window is on X.
-    void *xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (xlib == nullptr) return 1;
-    using Display = void;
-    using XID = unsigned long;
-    auto open_display = reinterpret_cast<Display *(*)(const char *)>(dlsym(xlib, "XOpenDisplay"));
-    auto close_display = reinterpret_cast<int (*)(Display *)>(dlsym(xlib, "XCloseDisplay"));
-    auto root_window = reinterpret_cast<XID (*)(Display *)>(dlsym(xlib, "XDefaultRootWindow"));
-    auto intern_atom =
-        reinterpret_cast<XID (*)(Display *, const char *, int)>(dlsym(xlib, "XInternAtom"));
-    auto get_property =
-        reinterpret_cast<int (*)(Display *, XID, XID, long, long, int, XID, XID *, int *,
-                                 unsigned long *, unsigned long *, unsigned char **)>(
-            dlsym(xlib, "XGetWindowProperty"));
-    auto free_data = reinterpret_cast<int (*)(void *)>(dlsym(xlib, "XFree"));
-    int runs = 1;  // when it cannot be told, the library is left to try
-    Display *display = nullptr;
-    if (open_display && close_display && root_window && intern_atom && get_property && free_data)
-        display = open_display(nullptr);
-    if (display != nullptr) {
-        // A window manager that follows the desktop conventions names its
-        // window in this property of the root window.
-        const XID check = intern_atom(display, "_NET_SUPPORTING_WM_CHECK", 1);
-        XID type = 0;
-        int format = 0;
-        unsigned long count = 0, left = 0;
-        unsigned char *data = nullptr;
-        const XID xa_window = 33;
-        runs = check != 0 &&
-                       get_property(display, root_window(display), check, 0, 1, 0, xa_window, &type,
-                                    &format, &count, &left, &data) == 0 &&
-                       count == 1
-                   ? 1
-                   : 0;
-        if (data != nullptr) free_data(data);
-        close_display(display);
-    }
-    dlclose(xlib);  // drops only the reference taken here; SDL keeps it loaded
-    return runs;
 }

@@ -1,22 +1,6 @@
 #pragma once
-// Guards around start-up against what the player's surroundings can throw at
-// the game: closed standard streams, no display, a display that goes away.
-
-// Opens each of descriptors 0, 1 and 2 that is closed on /dev/null, so that no
-// file the game opens later (the display's socket) takes a standard stream's
-// number and receives what a library writes there. Call first thing in main.
-void open_closed_standard_streams();
-
-// After SDL_Init: false, with SDL's error text saying why, when SDL found no
-// display and fell back to a video driver that shows no window ("offscreen",
-// "dummy"; classic SDL 1.2's "caca" and "aalib", which draw the game in
-// letters on the terminal). A driver the player named in SDL_VIDEODRIVER is
-// always accepted. Refusing, it stops SDL's video.
-bool window_can_show();
-
-// The decision behind it: whether SDL's video driver `driver` serves the game
-// when the player's SDL_VIDEODRIVER is `chosen` (null or empty: unset).
-bool video_driver_serves(const char *driver, const char *chosen);
+// The X display under SDL. The game does not link Xlib: when SDL uses X it has
+// loaded the library, and the game reaches it there.
 
 // When the window is on an X display: a lost connection to it (the server
 // ended, the window killed, the compositor under Xwayland gone) ends the game
@@ -54,3 +38,9 @@ bool connection_hung_up(const int *connections, int count, int wait_ms);
 // the process with _exit(1), never running the exit handlers; otherwise it
 // answers what the earlier handler answers.
 int x_error_arrived(void *display, void *error);
+
+// 0 when the window is on X and no window manager runs there (none names
+// itself on the root window as the desktop conventions ask); 1 otherwise.
+// Without one, SDL reports a switch to full screen that leaves the window as
+// it was, showing a cut piece of the scaled picture.
+int window_manager_runs();

@@ -1,0 +1,20 @@
+#pragma once
+// Guards around start-up against what the player's surroundings can throw at
+// the game: closed standard streams, no display. A display that goes away later
+// is x11_display.h's.
+
+// Opens each of descriptors 0, 1 and 2 that is closed on /dev/null, so that no
+// file the game opens later (the display's socket) takes a standard stream's
+// number and receives what a library writes there. Call first thing in main.
+void open_closed_standard_streams();
+
+// After SDL_Init: false, with SDL's error text saying why, when SDL found no
+// display and fell back to a video driver that shows no window ("offscreen",
+// "dummy"; classic SDL 1.2's "caca" and "aalib", which draw the game in
+// letters on the terminal). A driver the player named in SDL_VIDEODRIVER is
+// always accepted. Refusing, it stops SDL's video.
+bool window_can_show();
+
+// The decision behind it: whether SDL's video driver `driver` serves the game
+// when the player's SDL_VIDEODRIVER is `chosen` (null or empty: unset).
+bool video_driver_serves(const char *driver, const char *chosen);
