@@ -41,6 +41,12 @@ int game_main();
 int start_up();
 // The title screen, levels and prompts until the player quits from the title.
 int main_loop();
+// The screens of main_loop() without its ending: the title, the levels, their
+// prompts and the high scores until the player quits or closes the window.
+// With `from_level` it begins where a RETURN on the title leaves the title,
+// at the level's start, and returns as the game goes back to the title: the
+// demo plays its recorded game so.
+void play_screens(bool from_level);
 
 // Plays one whole level; sets level_outcome and returns 1.
 int run_level();
