@@ -76,6 +76,10 @@ void draw_high_scores(const HighScore *table);
 // screen sees them.
 enum GameScreen { title_screen, level_screen, scores_screen, prompt_screen };
 void begin_screen(GameScreen shown);
+// As the demo is broken off by a key or a pad button: every key held now, not
+// only the screen keys, reads as released until it has been let go, and the
+// pad's buttons held now are carried by the next begin_screen().
+void hold_over_keys();
 const Uint8 *read_keys();
 extern int close_requested;
 // No key is lost between two readings: one that went down since the last
