@@ -10,6 +10,7 @@
 #include "presentation/display_path.h"
 #include "presentation/text.h"
 #include "presentation/video.h"
+#include "shell/demo.h"
 #include "shell/pad.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
@@ -89,6 +90,7 @@ void play_screens(bool from_level) {
                 draw_sky();
                 draw_title();
                 begin_screen(title_screen);
+                title_begins(woke);
             } else {
                 draw_text_centered(prompt_for(level_outcome), screen->w / 2, screen->h / 2);
             }
@@ -113,6 +115,15 @@ void play_screens(bool from_level) {
                 started = 1;
                 quit_requested = 1;
                 level_done = 1;
+            } else if (close_requested == 0 && demo_due(keys, woke)) {
+                play_demo();
+                // The demo's end, or the player's key: the whole title screen
+                // again, and the wait starts over.
+                draw_sea();
+                draw_sky();
+                begin_screen(title_screen);
+                woke = game_ticks();
+                title_begins(woke);
             }
             if (show_scores != 0) {
                 while (show_scores != 0) show_scores = show_high_scores();
@@ -121,6 +132,7 @@ void play_screens(bool from_level) {
                 draw_sky();
                 begin_screen(title_screen);
                 woke = game_ticks();
+                title_begins(woke);
             }
             if (close_requested != 0) {
                 started = 1;
