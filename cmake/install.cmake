@@ -2,7 +2,7 @@
 #
 #   games/brinehop                      launcher: cds into the run-time folder
 #   lib/games/brinehop/brinehop         the game
-#   share/games/brinehop/data/...       pictures and sounds
+#   share/games/brinehop/data/...       pictures, sounds and the title's demo
 #   share/games/brinehop/font.ttf       symlink to the system's DejaVu Sans Bold
 #   share/applications, share/metainfo, share/icons/hicolor, share/man/man6
 #
@@ -27,6 +27,7 @@ set(PACKAGING_OUT ${CMAKE_BINARY_DIR}/packaging)
 # The game and its data.
 install(TARGETS brinehop RUNTIME DESTINATION ${BRINEHOP_INSTALL_LIBDIR})
 install(FILES ${IMAGE_FILES} DESTINATION ${BRINEHOP_INSTALL_DATADIR}/data/images)
+install(FILES ${DEMO_FILE} DESTINATION ${BRINEHOP_INSTALL_DATADIR}/data)
 if(SOUND_FILES)
   install(FILES ${SOUND_FILES} DESTINATION ${BRINEHOP_INSTALL_DATADIR}/data/sounds)
 endif()

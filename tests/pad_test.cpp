@@ -16,6 +16,7 @@
 #include "base/platform.h"
 #include "platform/pad_device.h"
 #include "presentation/video.h"
+#include "shell/demo.h"
 #include "shell/shell.h"
 #include "support.h"
 #include "virtual_joystick.h"
@@ -333,6 +334,10 @@ class VirtualPad : public ::testing::Test {
         EXPECT_EQ(expected.dash_timer, actual.dash_timer);
     }
 
+    static bool at_title(const Moment &m) {
+        return m.kind != PassKind::level_frame && !hud_showing();
+    }
+
     Sdl2 sdl2{};
     bool holding_sdl2 = false;
     int device = -1;
@@ -509,6 +514,47 @@ TEST_F(VirtualPad, PlaysTheGameWithoutAKeyboard) {
     EXPECT_TRUE(dashed);
     EXPECT_EQ(5, prompt_passes);  // the pass that read B sleeps too
     EXPECT_EQ(3, title_passes_after);
+}
+
+// On the title a button held puts the demo off, even one the title does not
+// read (B); during the demo A ends it, and held on it starts no game.
+TEST_F(VirtualPad, ButtonsPutTheDemoOffAndEndIt) {
+    plug_in_controller();
+    start_game_pad("1");
+    ASSERT_EQ(1, pad_open());
+    enum { waiting, a_held, quitting, done } stage = waiting;
+    Uint32 demo_at = 0;
+    int held_passes = 0;
+    int status = run([&](const Moment &m) {
+        const Uint32 since = fake_now - 100000;
+        switch (stage) {
+            case waiting:
+                button(button_b, since >= 5000 && since < 10000);
+                if (demo_playing() == 0) break;
+                demo_at = since;
+                button(button_a, true);
+                stage = a_held;
+                break;
+            case a_held:
+                EXPECT_EQ(0, demo_playing()) << "A did not end the demo";
+                EXPECT_TRUE(at_title(m)) << "A held on from the demo started a game";
+                if (++held_passes == 10) {
+                    button(button_a, false);
+                    stage = quitting;
+                }
+                break;
+            case quitting:
+                button(button_back, true);
+                stage = done;
+                break;
+            case done:
+                break;
+        }
+    });
+    EXPECT_EQ(0, status);
+    EXPECT_EQ(done, stage);
+    EXPECT_GE(demo_at, 30000u);  // 20 s after B was let go
+    EXPECT_LE(demo_at, 30080u);
 }
 
 // A controller plugged in while the title shows is found at the next look,

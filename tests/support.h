@@ -1,7 +1,8 @@
 #pragma once
-// Shared fixtures: a screen without a window, a clock and random numbers the
-// test controls, the main loop run pass by pass, and a way to run the built
-// game in a scratch folder.
+// Shared fixtures: a screen without a window, random numbers the test
+// controls, the main loop run pass by pass, and a way to run the built game
+// in a scratch folder; the clock, the pass hook and the held keys come from
+// tools/driving.h.
 #include <SDL.h>
 
 #include <deque>
@@ -11,15 +12,11 @@
 
 struct Options;  // shell/shell.h
 
+#include "driving.h"  // the fake clock, the pass hook and the held keys
+
 // Creates a software 16-bit (5-6-5) surface and makes it the game's screen.
 SDL_Surface *make_test_screen(int width = 640, int height = 480);
 void free_test_screen();
-
-// The game's clock, stood still at `start`; advance it by hand. game_delay
-// moves it forward too, so pacing never sleeps in a test.
-void use_fake_clock(Uint32 start);
-void advance_clock(Uint32 ms);
-extern Uint32 fake_now;
 
 // The game's rand() answers these values in turn, then `fallback` forever.
 // With the default fallback 1 no chance of the game fires (1 mod n != 0).
@@ -31,25 +28,6 @@ extern long rand_draws;  // how many numbers the game has drawn since use_script
 // the same sequence on every run; rand_draws counts the draws.
 void use_seeded_rand(unsigned seed);
 
-// Calls `hook` at the end of each loop pass that slept (its sleep comes
-// before its reading of the keys): between two frames of a level, two passes
-// of the title loop, of the prompt or of the high-score screen. Wraps the
-// clock in use, so choose the clock first. A pass that took 40 ms or more does
-// not sleep and calls no hook; nor does a pass that leaves its screen before
-// its end (a level's last frame, the high scores' last pass). The hook may
-// throw to end the game's loops.
-void use_pass_hook(std::function<void()> hook);
-// Throws from the game's clock once it has been read `limit` times without a
-// pass hook in between: a loop that stops sleeping ends the test instead of
-// spinning. Wraps the clock in use; call after use_pass_hook.
-void use_tick_guard(long limit);
-
-// Gives the real clock and rand() back to the game.
-void restore_platform();
-
-// SDL's array of held keys; the game reads it after SDL_PumpEvents.
-Uint8 *held_keys();
-void release_all_keys();
 // Puts a request to close the window (SDL_QUIT) on SDL's event queue, as the
 // window manager's close button does.
 void request_close();

@@ -23,6 +23,9 @@ constexpr int music_volume = 32;
 constexpr int fade_ms = 1000;
 
 bool muted = false;
+bool effects_quiet = false;
+
+int channel_volume() { return muted || effects_quiet ? 0 : MIX_MAX_VOLUME; }
 }  // namespace
 
 int init_audio() {
@@ -91,8 +94,13 @@ void shutdown_audio() {
 // back at full and each effect sounds at its own volume.
 void toggle_mute() {
     muted = !muted;
-    Mix_Volume(-1, muted ? 0 : MIX_MAX_VOLUME);
+    Mix_Volume(-1, channel_volume());
     Mix_VolumeMusic(muted ? 0 : music_volume);
 }
 
 int audio_muted() { return muted ? 1 : 0; }
+
+void quiet_effects(int quiet) {
+    effects_quiet = quiet != 0;
+    Mix_Volume(-1, channel_volume());
+}

@@ -16,6 +16,10 @@ void shutdown_audio();
 // and music started while muted stay silent. The game starts unmuted.
 void toggle_mute();
 int audio_muted();  // 1 while muted
+// The effects alone silenced, as the mute silences them, while the music
+// plays on: for the demo on the title screen. 1 to silence, 0 to let them
+// sound again (unless muted).
+void quiet_effects(int quiet);
 
 // The music held where it is while a level is paused, and let go on again.
 // halt_paused_music() silences music held by a level that is left from its

@@ -14,6 +14,7 @@ const SDLKey screen_keys[] = {SDLK_RETURN, SDLK_h, SDLK_q, SDLK_ESCAPE, SDLK_y, 
 bool carried_over[sizeof screen_keys / sizeof screen_keys[0]];
 Uint8 seen[SDLK_LAST];
 Uint8 went_down[SDLK_LAST];  // a key-down event since the last reading
+Uint8 held_over[SDLK_LAST];  // any key held as the demo was broken off, not let go since
 }  // namespace
 
 // Empties SDL's event queue, which drops what comes once it holds 128: notes
@@ -48,6 +49,16 @@ void begin_screen(GameScreen shown) {
     begin_pad_screen(shown);
 }
 
+void hold_over_keys() {
+    int count = 0;
+    const Uint8 *held = SDL_GetKeyState(&count);
+    if (count > SDLK_LAST) count = SDLK_LAST;
+    memcpy(held_over, held, count);
+    // The pad's buttons held now are those begin_screen() carries.
+    Uint8 pad_keys[SDLK_LAST];
+    merge_pad_keys(read_pad(), pad_keys);
+}
+
 const Uint8 *read_keys() {
     SDL_PumpEvents();
     if (play_back_keys(seen, went_down, &close_requested, &focus_lost)) return seen;
@@ -67,6 +78,10 @@ const Uint8 *read_keys() {
         // Let go, or let go and pressed again: no longer the last screen's key.
         if (held[screen_keys[i]] == 0 || went_down[screen_keys[i]] != 0) carried_over[i] = false;
         if (carried_over[i]) seen[screen_keys[i]] = 0;
+    }
+    for (int k = 0; k < count; k++) {
+        if (held[k] == 0 || went_down[k] != 0) held_over[k] = 0;
+        if (held_over[k] != 0) seen[k] = 0;
     }
     watch_full_screen_keys(seen);
     watch_mute_key(seen);

@@ -7,6 +7,7 @@
 #include "presentation/sprites.h"
 #include "presentation/text.h"
 #include "presentation/video.h"
+#include "shell/demo.h"
 #include "shell/shell.h"
 #include "world/fish.h"
 #include "world/ice.h"
@@ -147,6 +148,7 @@ void show_frame(double dt) {
     draw_particles(screen, 0, 0);  // drawn before they move
     update_bubbles(dt);
     update_droplets(dt);
+    draw_demo_mark();
     show_screen();
 }
 

@@ -13,6 +13,7 @@
 #include "presentation/backdrop.h"
 #include "presentation/text.h"
 #include "presentation/video.h"
+#include "shell/demo.h"
 #include "shell/pad.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
@@ -67,30 +68,37 @@ int start_up() {
     return 0;
 }
 
-int main_loop() {
-    int started = 0;
+void play_screens(bool from_level) {
+    int started = from_level ? 1 : 0;
     int quit_requested = 0;
     int level_done = 0;
     int show_scores = 0;
     // Each pass draws, flips, waits for its turn and only then reads the keys.
-    Uint32 woke = game_ticks();
+    // From a level, the level stamps its own start first.
+    Uint32 woke = from_level ? 0 : game_ticks();
+    bool entering = from_level;
     for (;;) {
         // A pass that shows the prompt and reads its keys, nothing more.
         const bool prompt_pass = started != 0 && level_done != 0;
-        if (level_outcome != next_level) {
-            fish_eaten = 0;
-            stop_music();
-        }
+        if (from_level && started == 0) return;  // back to the title
+        if (!entering) {
+            if (level_outcome != next_level) {
+                fish_eaten = 0;
+                stop_music();
+            }
 
-        if (started == 0) {
-            draw_sea();
-            draw_sky();
-            draw_title();
-            begin_screen(title_screen);
-        } else {
-            draw_text_centered(prompt_for(level_outcome), screen->w / 2, screen->h / 2);
+            if (started == 0) {
+                draw_sea();
+                draw_sky();
+                draw_title();
+                begin_screen(title_screen);
+                title_begins(woke);
+            } else {
+                draw_text_centered(prompt_for(level_outcome), screen->w / 2, screen->h / 2);
+            }
+            show_screen();
         }
-        show_screen();
+        entering = false;
 
         while (started == 0) {
             draw_title();
@@ -109,6 +117,15 @@ int main_loop() {
                 started = 1;
                 quit_requested = 1;
                 level_done = 1;
+            } else if (close_requested == 0 && demo_due(keys, woke)) {
+                play_demo();
+                // The demo's end, or the player's key: the whole title screen
+                // again, and the wait starts over.
+                draw_sea();
+                draw_sky();
+                begin_screen(title_screen);
+                woke = game_ticks();
+                title_begins(woke);
             }
             if (show_scores != 0) {
                 while (show_scores != 0) show_scores = show_high_scores();
@@ -117,6 +134,7 @@ int main_loop() {
                 draw_sky();
                 begin_screen(title_screen);
                 woke = game_ticks();
+                title_begins(woke);
             }
             if (close_requested != 0) {
                 started = 1;
@@ -145,13 +163,16 @@ int main_loop() {
             quit_requested = 0;
         }
 
-        if (quit_requested != 0 || close_requested != 0) {
-            shutdown_audio();
-            free_graphics();
-            return 0;
-        }
+        if (quit_requested != 0 || close_requested != 0) return;
         end_pass();
     }
+}
+
+int main_loop() {
+    play_screens(false);
+    shutdown_audio();
+    free_graphics();
+    return 0;
 }
 
 int game_main() {

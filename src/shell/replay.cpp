@@ -21,6 +21,7 @@
 #include "world/seabirds.h"
 
 ReplayMode replay_mode = ReplayMode::off;
+void (*playback_watch)() = nullptr;
 
 namespace {
 const char *const outcome_names[] = {"lost", "won", "quit", "next level"};
@@ -273,6 +274,7 @@ void watch_viewer() {
 bool play_back_keys(Uint8 *keys, Uint8 *went_down, int *close, int *focus_lost) {
     if (replay_mode != ReplayMode::verifying) return false;
     if (watching) watch_viewer();
+    if (playback_watch != nullptr) playback_watch();
     if (repeats_left > 0) differs("the game read the keys where the recording has a clock value");
     for (;;) {
         const ReplayRecord *next = peek();
@@ -450,6 +452,21 @@ void stop_playback() {
     clock_hooks = saved_hooks;
     random_hook = random_before;
     replay_mode = ReplayMode::off;
+}
+
+int skip_playback_past(SDLKey key) {
+    for (;;) {
+        const ReplayRecord *next = peek();
+        if (next == nullptr || next->kind == replay_level_end || next->kind == replay_game_end)
+            return -1;
+        record_waiting = false;
+        if (next->kind == replay_clock) clock_now += static_cast<uint32_t>(next->clock_step);
+        if (next->kind == replay_focus) played_focus = next->state;
+        if (next->kind != replay_keys && next->kind != replay_keys_same) continue;
+        for (uint32_t i = 0; i < next->count; i++)
+            played_keys[next->keys[i].key] = next->keys[i].state;
+        if ((played_keys[key] & replay_key_held) != 0) return 0;
+    }
 }
 
 int watch_replay(const char *path) {

@@ -42,6 +42,14 @@ int start_playback(const unsigned char *data, size_t size, const char *name, cha
 // recording compares (status 0 when every level ended as recorded).
 [[noreturn]] void finish_playback();
 void stop_playback();
+// Plays the recording on without the game up to and including the first
+// reading of the keys in which `key` is held: whatever the game read before
+// it (its start-up, a title screen) is passed over. 0, or -1 when a level's
+// end comes first or the recording stops.
+int skip_playback_past(SDLKey key);
+// While a recording plays back, called at each reading of the keys before
+// the reading is taken from the recording; it may throw to end the playing.
+extern void (*playback_watch)();
 
 // Called by read_keys(): while recording, the clock read while the keys are
 // being worked out is not recorded (the reading itself is); record_keys()

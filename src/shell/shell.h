@@ -41,6 +41,12 @@ int game_main();
 int start_up();
 // The title screen, levels and prompts until the player quits from the title.
 int main_loop();
+// The screens of main_loop() without its ending: the title, the levels, their
+// prompts and the high scores until the player quits or closes the window.
+// With `from_level` it begins where a RETURN on the title leaves the title,
+// at the level's start, and returns as the game goes back to the title: the
+// demo plays its recorded game so.
+void play_screens(bool from_level);
 
 // Plays one whole level; sets level_outcome and returns 1.
 int run_level();
@@ -70,6 +76,10 @@ void draw_high_scores(const HighScore *table);
 // screen sees them.
 enum GameScreen { title_screen, level_screen, scores_screen, prompt_screen };
 void begin_screen(GameScreen shown);
+// As the demo is broken off by a key or a pad button: every key held now, not
+// only the screen keys, reads as released until it has been let go, and the
+// pad's buttons held now are carried by the next begin_screen().
+void hold_over_keys();
 const Uint8 *read_keys();
 extern int close_requested;
 // No key is lost between two readings: one that went down since the last

@@ -70,6 +70,7 @@ sort -o "$work/expected" "$work/expected"
 diff -u "$work/expected" "$work/packaged" || fail "the package's files differ from the install tree"
 for file in usr/games/brinehop usr/lib/games/brinehop/brinehop usr/share/games/brinehop/font.ttf \
   usr/share/games/brinehop/data/images/title.png usr/share/games/brinehop/data/sounds/music.it \
+  usr/share/games/brinehop/data/demo.rep \
   usr/share/applications/io.github.brinehop.Brinehop.desktop \
   usr/share/metainfo/io.github.brinehop.Brinehop.metainfo.xml \
   usr/share/icons/hicolor/256x256/apps/io.github.brinehop.Brinehop.png usr/share/man/man6/brinehop.6.gz; do

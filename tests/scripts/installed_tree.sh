@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `cmake --install` into a prefix with a blank in its name: the games layout,
-# the font link, desktop entry, metainfo, icons and manual are in place and
-# pass their validators, and the launcher, started from another folder, opens
-# the game's window; 'q' ends it with status 0.
+# the title's demo (which plays back as recorded), the font link, desktop
+# entry, metainfo, icons and manual are in place and pass their validators,
+# and the launcher, started from another folder, opens the game's window; 'q'
+# ends it with status 0.
 set -euo pipefail
 build_dir=$3
 . "$(dirname "$0")/lib/window.bash"
@@ -24,6 +25,10 @@ done
 for name in music.it burp.wav gulp.wav splash.wav; do
   [ -s "$data/data/sounds/$name" ] || fail "data/sounds/$name missing"
 done
+# The title's demo, a recording this build's game plays back as it was made.
+[ -s "$data/data/demo.rep" ] || fail "data/demo.rep missing"
+(cd "$data" && "$prefix/lib/games/brinehop/brinehop" --verify data/demo.rep) >"$work/demo.log" 2>&1 ||
+  fail "the installed demo does not verify: $(cat "$work/demo.log")"
 [ -L "$data/font.ttf" ] || fail "font.ttf should be a symbolic link"
 [ "$(readlink "$data/font.ttf")" = /usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf ] ||
   fail "font.ttf links to $(readlink "$data/font.ttf")"

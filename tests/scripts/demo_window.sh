@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# The title's demo in a real window: left alone, the title shows for 20
+# seconds and then a level plays by itself with "Demo" in small white letters
+# edged in dark in the top left corner, the HUD at the top right. RETURN ends
+# it at once: the title is back and stays, the RETURN that ended the demo
+# starting no game; 'q' then ends the game with status 0, with nothing said
+# about the demo on standard error.
+set -euo pipefail
+exe=$1 run_dir=$2
+. "$(dirname "$0")/lib/window.bash"
+work=$(mktemp -d)
+trap 'stop_display; rm -rf "$work"' EXIT
+
+[ -s "$run_dir/data/demo.rep" ] || fail "no data/demo.rep in $run_dir"
+
+# White pixels with a dark one within 2 pixels, in the corner where the mark goes.
+mark_pixels() {
+  convert "$1" -crop "80x26+0+0" +repage -depth 8 txt:- | awk -F'[(),:]' '
+    NR > 1 {
+      r = $4 + 0; g = $5 + 0; b = $6 + 0; p = ($1 + 0) "," ($2 + 0)
+      if (r > 220 && g > 220 && b > 220) white[p] = 1
+      if (r < 50 && g < 70 && b < 90) dark[p] = 1
+    }
+    END {
+      for (p in white) {
+        split(p, c, ","); found = 0
+        for (dx = -2; dx <= 2 && !found; dx++)
+          for (dy = -2; dy <= 2 && !found; dy++)
+            if ((c[1] + dx) "," (c[2] + dy) in dark) found = 1
+        edged += found
+      }
+      print edged + 0
+    }'
+}
+# The title: no HUD strip, the pulsing teal panel in the middle, no mark.
+title_shows() {
+  ! is_teal "$1" 638 2 && is_teal_panel "$1" && (( $(mark_pixels "$1") < 20 ))
+}
+read -r title_w title_h < <(identify -format '%w %h\n' "$run_dir/data/images/title.png")
+is_teal_panel() {
+  local c
+  c=($(pixel "$1" $((320 - title_w / 2 + 1)) $((240 - title_h / 2 + 1))))
+  (( ${c[0]} <= 40 && ${c[1]} >= 120 && ${c[1]} <= 167 && ${c[2]} >= 120 && ${c[2]} <= 167 ))
+}
+
+start_display
+game_log="$work/game.log" game_err="$work/game.err" start_game
+shown=$SECONDS
+
+# Well before its 20 seconds the title stands.
+sleep 15
+shot "$work/title.png"
+title_shows "$work/title.png" || fail "the title should show 15 s after the start"
+
+# From 20 s on the demo's level comes: its HUD and the mark.
+demo=
+while (( SECONDS - shown < 32 )); do
+  shot "$work/demo.png"
+  if is_teal "$work/demo.png" 638 2 && (( $(mark_pixels "$work/demo.png") >= 40 )); then
+    demo=yes
+    break
+  fi
+  sleep 0.5
+done
+[ -n "$demo" ] || fail "no demo with its mark 32 s after the start (the mark has $(mark_pixels "$work/demo.png") edged white pixels)"
+(( SECONDS - shown >= 19 )) || fail "the demo began before 20 s"
+echo "demo: began $((SECONDS - shown)) s after the window showed; mark: $(mark_pixels "$work/demo.png") edged white pixels"
+sleep 0.5
+shot "$work/demo-later.png"
+is_teal "$work/demo-later.png" 638 2 || fail "the demo's level should still play half a second on"
+for picture in demo demo-later; do
+  convert "$work/$picture.png" -crop 640x200+0+250 +repage "$work/$picture-sea.png"
+done
+moved=$(compare -metric AE "$work/demo-sea.png" "$work/demo-later-sea.png" null: 2>&1) || true
+(( ${moved%% *} > 200 )) || fail "the demo's level does not move: $moved pixels changed under the water"
+
+# RETURN ends the demo and starts nothing, however long it is held.
+press Return 1
+sleep 0.3
+shot "$work/back.png"
+title_shows "$work/back.png" || fail "RETURN should end the demo and show the title"
+sleep 1
+shot "$work/back-later.png"
+title_shows "$work/back-later.png" || fail "the RETURN that ended the demo started a game"
+kill -0 "$game_pid" || fail "the game ended after the demo"
+
+press q
+wait_game 5
+[ "$game_status" = 0 ] || fail "the game should end with status 0 after 'q', got $game_status"
+if grep -q demo "$work/game.err"; then fail "the game said: $(cat "$work/game.err")"; fi
+[ -n "${KEEP_SCREENSHOTS:-}" ] && cp "$work"/*.png "$KEEP_SCREENSHOTS"/
+echo "demo window: ok"
