@@ -7,7 +7,10 @@
 // and 'n' to the third, and quits from the title: a recording that
 // `brinehop --verify` plays back to the same level ends.
 //
-//   make_demo FILE      (run in the run-time folder: data/ and font.ttf)
+//   make_demo FILE [--levels N]   (run in the run-time folder: data/ and font.ttf)
+//
+// With --levels N the script plays the first N levels (1 to 10) rather than
+// three, in the same way: bench/replay_speed.sh records a whole game of ten.
 //
 // The fish lie where the seed puts them. Each seed of a fixed list is tried in
 // a process of its own until the script wins all three levels with one, so
@@ -20,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <stdexcept>
 #include <string>
@@ -32,7 +36,8 @@
 #include "world/penguin.h"
 
 namespace {
-constexpr int demo_levels = 3;
+constexpr int most_levels = 10;
+int demo_levels = 3;
 constexpr int prompt_passes = 30;   // a "Continue" prompt stands this long before the answer
 constexpr int level_passes = 760;   // past 30 s of 40 ms frames the level is lost
 constexpr int game_passes = 20000;  // a script that has lost its way
@@ -48,7 +53,8 @@ struct Script {
     int level = 0;   // levels begun
     int passes = 0;  // in the phase
     int all = 0;     // passes of the whole game
-    int level_ms[demo_levels] = {};
+    int level_ms[most_levels] = {};
+    int cleared = 0;  // levels left with no fish
 };
 Script script;
 
@@ -159,6 +165,7 @@ void play_pass() {
             }
             steer(keys);  // lets go of the keys
             script.level_ms[script.level - 1] = script.passes * 40;
+            script.cleared++;
             script.phase = at_prompt;
             script.passes = 1;
             [[fallthrough]];
@@ -186,8 +193,11 @@ void play_pass() {
 }
 
 bool won_every_level() {
-    return script.phase == leaving && script.level == demo_levels && level_outcome == next_level &&
-           fish_eaten == 2 + 4 + 6;
+    // The last level of all ends won rather than for the next. (A won game's
+    // fish eaten are back to 0 by the time the script looks.)
+    const LevelOutcome last = demo_levels == most_levels ? won : next_level;
+    return script.phase == leaving && script.level == demo_levels && level_outcome == last &&
+           script.cleared == demo_levels;
 }
 
 // One game recorded onto `path` with `seed`, in this process: 0 when the
@@ -215,15 +225,16 @@ int record_game(const char *path, unsigned seed) {
         return 1;
     }
     printf("make_demo: seed %u: levels won in", seed);
-    for (int ms : script.level_ms) printf(" %.1f s", ms / 1000.0);
+    for (int i = 0; i < demo_levels; i++) printf(" %.1f s", script.level_ms[i] / 1000.0);
     printf(", %d passes in all\n", script.all);
     return 0;
 }
 }  // namespace
 
 int main(int argc, char **argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: make_demo FILE   (in the run-time folder)\n");
+    if (argc == 4 && strcmp(argv[2], "--levels") == 0) demo_levels = atoi(argv[3]);
+    if ((argc != 2 && argc != 4) || demo_levels < 1 || demo_levels > most_levels) {
+        fprintf(stderr, "usage: make_demo FILE [--levels 1-10]   (in the run-time folder)\n");
         return 2;
     }
     setenv("SDL_VIDEODRIVER", "dummy", 1);
