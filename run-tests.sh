@@ -49,21 +49,29 @@ check_x_files() {
   [ ${#left[@]} = 0 ] || { echo "FAIL: the tests left X files of servers that have gone: ${left[*]}" >&2; exit 1; }
 }
 
-# The quick loop: the plain build, then its unit tests in the background
-# while the window scripts run two at a time (they mostly wait on the game's
-# clock; each has an Xvfb of its own). CTest runs the scripts one at a time,
-# so each is a CTest run of its own here, its output printed whole when it
-# ends. The two longest scripts are cut short: the compositor is killed 6
-# times rather than 20, random keys are pressed for 20 s rather than 60 (the
+# The quick loop: the plain build, its unit tests and its window scripts. The
+# scripts need the game and their helpers, not the unit tests' program, the
+# heaviest part of the build: that compiles at the lowest priority while the
+# scripts run (as the sanitizer build does in the full run), and its tests run
+# once it is built. The scripts run two at a time (they mostly wait on the
+# game's clock; each has X servers of its own): CTest runs them one at a
+# time, so each is a CTest run of its own here, its output printed whole when
+# it ends. The two longest are cut short: the compositor is killed 6 times
+# rather than 20, random keys are pressed for 20 s rather than 60 (the
 # variables, set, keep their values). Not the classic SDL runs, the
 # sanitizers, memcheck, the package or the clean systems.
 if [ -n "$quick" ]; then
   export COMPOSITOR_KILLS=${COMPOSITOR_KILLS:-6} RANDOM_KEYS_SECONDS=${RANDOM_KEYS_SECONDS:-20}
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
-  cmake --build build -j"$jobs"
-  phase_done "the plain build"
+  # Every target of the project but the unit tests' program (CMake's own
+  # targets are named otherwise); all of them where none are found.
+  targets=$(cmake --build build --target help | sed -n 's/^\.\.\. \([a-z][a-z0-9_]*\)$/\1/p' |
+    grep -vxE 'all|clean|depend|edit_cache|install|list_install_components|rebuild_cache|test|brinehop_tests' || true)
+  cmake --build build -j"$jobs" ${targets:+--target $targets}
+  phase_done "the game and what the scripts use"
   unit_log=build/quick-unit-tests.log
-  (cd build && exec setsid ctest --output-on-failure -j"$jobs" -E '^script\.') >"$unit_log" 2>&1 &
+  setsid bash -c 'nice -n 19 cmake --build build -j"$1" && cd build && ctest --output-on-failure -j"$1" -E "^script\."' \
+    _ "$jobs" >"$unit_log" 2>&1 &
   unit_tests=$!
   trap 'kill -- -"$unit_tests" 2>/dev/null || true' EXIT
   trap 'exit 130' INT
@@ -77,8 +85,8 @@ if [ -n "$quick" ]; then
   unit_passed=yes
   wait "$unit_tests" || unit_passed=
   trap - EXIT
-  if [ -n "$unit_passed" ]; then tail -n 3 "$unit_log"; else cat "$unit_log"; fi
-  [ -n "$unit_passed" ] || { echo "The unit tests failed (above)." >&2; exit 1; }
+  if [ -n "$unit_passed" ]; then tail -n 3 "$unit_log"; else tail -n 200 "$unit_log"; fi
+  [ -n "$unit_passed" ] || { echo "The unit tests' build or the unit tests failed (above; all of it in $unit_log)." >&2; exit 1; }
   [ -n "$scripts_passed" ] || { echo "A window script failed (above)." >&2; exit 1; }
   phase_done "the unit tests and the window scripts"
   check_x_files
