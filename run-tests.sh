@@ -51,9 +51,10 @@ check_x_files() {
 
 # The quick loop: the plain build, its unit tests and its window scripts. The
 # scripts need the game and their helpers, not the unit tests' program, the
-# heaviest part of the build: that compiles at the lowest priority while the
-# scripts run (as the sanitizer build does in the full run), and its tests run
-# once it is built. The scripts run two at a time (they mostly wait on the
+# heaviest part of the build: that compiles while the scripts run, and its
+# tests run once it is built. (At the lowest priority, as the sanitizer build
+# compiles in the full run, it would wait behind any other build on the
+# machine: it is the longest way through the loop.) The scripts run two at a time (they mostly wait on the
 # game's clock; each has X servers of its own): CTest runs them one at a
 # time, so each is a CTest run of its own here, its output printed whole when
 # it ends. The two longest are cut short: the compositor is killed 6 times
@@ -70,7 +71,7 @@ if [ -n "$quick" ]; then
   cmake --build build -j"$jobs" ${targets:+--target $targets}
   phase_done "the game and what the scripts use"
   unit_log=build/quick-unit-tests.log
-  setsid bash -c 'nice -n 19 cmake --build build -j"$1" && cd build && ctest --output-on-failure -j"$1" -E "^script\."' \
+  setsid bash -c 'cmake --build build -j"$1" && cd build && ctest --output-on-failure -j"$1" -E "^script\."' \
     _ "$jobs" >"$unit_log" 2>&1 &
   unit_tests=$!
   trap 'kill -- -"$unit_tests" 2>/dev/null || true' EXIT
