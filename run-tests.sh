@@ -49,20 +49,18 @@ check_x_files() {
   [ ${#left[@]} = 0 ] || { echo "FAIL: the tests left X files of servers that have gone: ${left[*]}" >&2; exit 1; }
 }
 
-# The quick loop: the plain build, its unit tests and its window scripts. The
-# scripts need the game and their helpers, not the unit tests' program, the
-# heaviest part of the build: that compiles while the scripts run, and its
-# tests run once it is built. (At the lowest priority, as the sanitizer build
-# compiles in the full run, it would wait behind any other build on the
-# machine: it is the longest way through the loop.) The scripts run two at a time (they mostly wait on the
-# game's clock; each has X servers of its own): CTest runs them one at a
-# time, so each is a CTest run of its own here, its output printed whole when
-# it ends. The two longest are cut short: the compositor is killed 6 times
-# rather than 20, random keys are pressed for 20 s rather than 60 (the
-# variables, set, keep their values). Not the classic SDL runs, the
-# sanitizers, memcheck, the package or the clean systems.
+# The quick loop: the plain build, its unit tests and its window scripts on
+# sdl12-compat; not the classic SDL runs, the sanitizers, memcheck, the
+# package or the clean systems. The scripts need the game and their helpers,
+# not the unit tests' program, the heaviest part of the build: that compiles
+# while the scripts run, and its tests run once it is built. (At the lowest
+# priority, as the sanitizer build compiles in the full run, it would wait
+# behind any other build on the machine, and it is the longest way through
+# the loop.) The scripts run two at a time, since they mostly wait on the
+# game's clock and each has X servers of its own; CTest runs them one at a
+# time, so each is a CTest run of its own here, its output printed whole
+# when it ends.
 if [ -n "$quick" ]; then
-  export COMPOSITOR_KILLS=${COMPOSITOR_KILLS:-6} RANDOM_KEYS_SECONDS=${RANDOM_KEYS_SECONDS:-20}
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
   # Every target of the project but the unit tests' program (CMake's own
   # targets are named otherwise); all of them where none are found.
