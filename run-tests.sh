@@ -50,16 +50,16 @@ check_x_files() {
 }
 
 # The quick loop: the plain build, its unit tests and its window scripts on
-# sdl12-compat; not the classic SDL runs, the sanitizers, memcheck, the
-# package or the clean systems. The scripts need the game and their helpers,
-# not the unit tests' program, the heaviest part of the build: that compiles
-# while the scripts run, and its tests run once it is built. (At the lowest
-# priority, as the sanitizer build compiles in the full run, it would wait
-# behind any other build on the machine, and it is the longest way through
-# the loop.) The scripts run two at a time, since they mostly wait on the
-# game's clock and each has X servers of its own; CTest runs them one at a
-# time, so each is a CTest run of its own here, its output printed whole
-# when it ends.
+# sdl12-compat; not the runs on classic SDL (script.classic.*,
+# replay.classic.*), the sanitizers, memcheck, the package or the clean
+# systems. The scripts need the game and their helpers, not the unit tests'
+# program, the heaviest part of the build: that compiles while the scripts
+# run, and its tests run once it is built. (At the lowest priority, as the
+# sanitizer build compiles in the full run, it would wait behind any other
+# build on the machine, and it is the longest way through the loop.) The
+# scripts run two at a time, since they mostly wait on the game's clock and
+# each has X servers of its own; CTest runs them one at a time, so each is a
+# CTest run of its own here, its output printed whole when it ends.
 if [ -n "$quick" ]; then
   cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
   # Every target of the project but the unit tests' program (CMake's own
@@ -69,7 +69,7 @@ if [ -n "$quick" ]; then
   cmake --build build -j"$jobs" ${targets:+--target $targets}
   phase_done "the game and what the scripts use"
   unit_log=build/quick-unit-tests.log
-  setsid bash -c 'cmake --build build -j"$1" && cd build && ctest --output-on-failure -j"$1" -E "^script\."' \
+  setsid bash -c 'cmake --build build -j"$1" && cd build && ctest --output-on-failure -j"$1" -E "^(script|replay\.classic)\."' \
     _ "$jobs" >"$unit_log" 2>&1 &
   unit_tests=$!
   trap 'kill -- -"$unit_tests" 2>/dev/null || true' EXIT
