@@ -4,8 +4,22 @@
 # a short session of the game under valgrind's memcheck, the Debian package,
 # and each release's package installed on clean Debian 12 and 13 systems. Any failure
 # fails it. It prints how long each phase took.
+#   ./run-tests.sh           all of it (what CI runs)
+#   ./run-tests.sh --quick   the loop while working: the plain build, its unit
+#                            tests and its window scripts on sdl12-compat
+#                            (docs/testing.md)
 set -euo pipefail
 cd "$(dirname "$0")"
+quick=
+case "$#:${1:-}" in
+  0:) ;;
+  1:--quick) quick=yes ;;
+  *)
+    echo "run-tests.sh: unknown argument: $*" >&2
+    echo "usage: ./run-tests.sh [--quick]" >&2
+    exit 2
+    ;;
+esac
 phase_start=$SECONDS
 phases=()
 phase_done() {
@@ -21,6 +35,64 @@ phase_done "installing what was missing"
 # test leaves behind, its server gone, fails the run at the end.
 x_files() { ls -d /tmp/.X*-lock /tmp/.X11-unix/X* 2>/dev/null | sort || true; }
 x_files_before=$(x_files)
+# At the end: no X server's lock file or socket left behind by a server that
+# has gone.
+check_x_files() {
+  local left=() file number holder
+  while read -r file; do
+    [ -n "$file" ] || continue
+    number=${file##*X}
+    number=${number%-lock}
+    holder=$(tr -dc 0-9 <"/tmp/.X$number-lock" 2>/dev/null || true)
+    [ -n "$holder" ] && [ -d "/proc/$holder" ] || left+=("$file")
+  done < <(comm -13 <(echo "$x_files_before") <(x_files))
+  [ ${#left[@]} = 0 ] || { echo "FAIL: the tests left X files of servers that have gone: ${left[*]}" >&2; exit 1; }
+}
+
+# The quick loop: the plain build, its unit tests and its window scripts on
+# sdl12-compat; not the runs on classic SDL (script.classic.*,
+# replay.classic.*), the sanitizers, memcheck, the package or the clean
+# systems. The scripts need the game and their helpers, not the unit tests'
+# program, the heaviest part of the build: that compiles while the scripts
+# run, and its tests run once it is built. (At the lowest priority, as the
+# sanitizer build compiles in the full run, it would wait behind any other
+# build on the machine, and it is the longest way through the loop.) The
+# scripts run two at a time, since they mostly wait on the game's clock and
+# each has X servers of its own; CTest runs them one at a time, so each is a
+# CTest run of its own here, its output printed whole when it ends.
+if [ -n "$quick" ]; then
+  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON
+  # Every target of the project but the unit tests' program (CMake's own
+  # targets are named otherwise); all of them where none are found.
+  targets=$(cmake --build build --target help | sed -n 's/^\.\.\. \([a-z][a-z0-9_]*\)$/\1/p' |
+    grep -vxE 'all|clean|depend|edit_cache|install|list_install_components|rebuild_cache|test|brinehop_tests' || true)
+  cmake --build build -j"$jobs" ${targets:+--target $targets}
+  phase_done "the game and what the scripts use"
+  unit_log=build/quick-unit-tests.log
+  setsid bash -c 'cmake --build build -j"$1" && cd build && ctest --output-on-failure -j"$1" -E "^(script|replay\.classic)\."' \
+    _ "$jobs" >"$unit_log" 2>&1 &
+  unit_tests=$!
+  trap 'kill -- -"$unit_tests" 2>/dev/null || true' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  scripts_passed=yes
+  (cd build && ctest -N -R '^script\.' -E '^script\.classic\.') | sed -n 's/^ *Test *#[0-9]*: //p' |
+    xargs -P 2 -I NAME bash -c '
+      out=$(cd build && ctest --output-on-failure -R "^${1//./\\.}\$" 2>&1) && status=0 || status=$?
+      if [ "$status" = 0 ]; then grep -E "Test +#" <<<"$out"; else echo "$out"; fi
+      exit "$status"' _ NAME || scripts_passed=
+  unit_passed=yes
+  wait "$unit_tests" || unit_passed=
+  trap - EXIT
+  if [ -n "$unit_passed" ]; then tail -n 3 "$unit_log"; else tail -n 200 "$unit_log"; fi
+  [ -n "$unit_passed" ] || { echo "The unit tests' build or the unit tests failed (above; all of it in $unit_log)." >&2; exit 1; }
+  [ -n "$scripts_passed" ] || { echo "A window script failed (above)." >&2; exit 1; }
+  phase_done "the unit tests and the window scripts"
+  check_x_files
+  printf 'run-tests: %s\n' "${phases[@]}" "all: $SECONDS s"
+  echo "The quick tests passed (./run-tests.sh runs them all)."
+  exit 0
+fi
 
 # The clean Debian 12 and 13 systems for the last phase are made with
 # debootstrap meanwhile, in the background (mostly downloads), and the
@@ -89,15 +161,6 @@ cat "$systems/prepare.log"
 tests/package/clean_install.sh check "$systems" "$systems"/brinehop_*.deb
 phase_done "the packages on clean Debian 12 and 13"
 
-# No X server's lock file or socket left behind by a server that has gone.
-left=()
-while read -r file; do
-  [ -n "$file" ] || continue
-  number=${file##*X}
-  number=${number%-lock}
-  holder=$(tr -dc 0-9 <"/tmp/.X$number-lock" 2>/dev/null || true)
-  [ -n "$holder" ] && [ -d "/proc/$holder" ] || left+=("$file")
-done < <(comm -13 <(echo "$x_files_before") <(x_files))
-[ ${#left[@]} = 0 ] || { echo "FAIL: the tests left X files of servers that have gone: ${left[*]}" >&2; exit 1; }
+check_x_files
 printf 'run-tests: %s\n' "${phases[@]}" "all: $SECONDS s"
 echo "All tests passed."

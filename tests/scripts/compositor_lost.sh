@@ -11,15 +11,7 @@ set -euo pipefail
 exe=$1 run_dir=$2
 . "$(dirname "$0")/lib/window.bash"
 . "$(dirname "$0")/lib/weston.bash"
-need_weston
-work=$(mktemp -d)
-game_pid=
-cleanup() {
-  if [ -n "$game_pid" ]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
-  stop_weston
-  rm -rf "$work"
-}
-trap cleanup EXIT
+begin_weston_script
 
 runs=${COMPOSITOR_KILLS:-20}
 seed=${COMPOSITOR_SEED:-$((RANDOM))}
@@ -29,8 +21,7 @@ ended=0 hung=0 other=0 outcomes=
 
 for run in $(seq "$runs"); do
   signal=$([ $((run % 2)) = 1 ] && echo KILL || echo TERM)
-  start_weston headless || fail "run $run: weston did not start"
-  export DISPLAY=$xwayland_display
+  start_weston_xwayland || fail "run $run: weston did not start"
   game_log="$work/out" game_err="$work/err" start_game || fail "run $run: no game window"
   sleep 0.3
   press_in_window Return
@@ -44,8 +35,7 @@ for run in $(seq "$runs"); do
   [ -n "$level" ] || fail "run $run: the level did not begin"
   moment=$((100 + RANDOM % 1500))  # ms into the level
   sleep "$(printf '%d.%03d' $((moment / 1000)) $((moment % 1000)))"
-  children=$(pgrep -P "$weston_pid" || true)
-  kill "-$signal" "$weston_pid"
+  kill_weston "$signal"
   wait_game 2
   if [ "$game_status" = timeout ]; then
     hung=$((hung + 1))
@@ -62,9 +52,7 @@ for run in $(seq "$runs"); do
   fi
   game_pid=
   echo "run $run, SIG$signal: $outcome"
-  [ -z "$children" ] || kill -KILL $children 2>/dev/null || true
-  wait "$weston_pid" 2>/dev/null || true
-  forget_weston
+  stop_weston
 done
 
 echo "compositor killed $runs times: $ended ended with status 1 and the line within 2 s, $hung hung, $other otherwise"

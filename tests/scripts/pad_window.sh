@@ -9,26 +9,11 @@
 set -euo pipefail
 exe=$1 run_dir=$2 build_dir=$3
 . "$(dirname "$0")/lib/window.bash"
+. "$(dirname "$0")/lib/virtual_pad.bash"
 work=$(mktemp -d)
 trap 'stop_display; rm -rf "$work"' EXIT
+use_virtual_pad "$build_dir" "$work"
 
-pad_library=$build_dir/tests/libvirtual_pad.so
-[ -f "$pad_library" ] || fail "$pad_library missing"
-export LD_PRELOAD=$pad_library
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
-export BRINEHOP_PAD_COMMANDS=$work/pad
-: >"$BRINEHOP_PAD_COMMANDS"
-unset SDL12COMPAT_USE_GAME_CONTROLLERS
-
-pad() {  # "button 0 1", "axis 0 -32768"
-  xdotool windowfocus --sync "$window" 2>/dev/null || true
-  echo "$*" >>"$BRINEHOP_PAD_COMMANDS"
-}
-tap_button() {  # a 150 ms press
-  pad button "$1" 1
-  sleep 0.15
-  pad button "$1" 0
-}
 running() {
   kill -0 "$game_pid" 2>/dev/null
 }
@@ -36,12 +21,7 @@ running() {
 start_display
 game_log="$work/game.log" start_game
 sleep 1.5
-if grep -q '^virtual pad: unavailable' "$work/game.log"; then
-  echo "SKIP: $(grep '^virtual pad: unavailable' "$work/game.log")"
-  exit 77
-fi
-grep -q '^virtual pad: attached, layout 1$' "$work/game.log" ||
-  fail "the game should ask for the controller layout before its joysticks start: $(cat "$work/game.log")"
+check_virtual_pad "$work/game.log"
 
 shot "$work/title.png"
 is_teal "$work/title.png" 638 2 && fail "the title should show first"

@@ -14,16 +14,7 @@ set -euo pipefail
 exe=$1 run_dir=$2
 . "$(dirname "$0")/lib/window.bash"
 . "$(dirname "$0")/lib/weston.bash"
-need_weston
-work=$(mktemp -d)
-game_pid=
-cleanup() {
-  if [ -n "$game_pid" ]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
-  stop_weston
-  stop_display
-  rm -rf "$work"
-}
-trap cleanup EXIT
+begin_weston_script
 
 # Starts the game as a session would: no SDL_VIDEODRIVER; $1... are the
 # display variables.
@@ -40,8 +31,7 @@ mapped() {
 }
 
 # 1. Xwayland beside Wayland.
-start_weston headless || fail "weston did not start"
-export DISPLAY=$xwayland_display
+start_weston_xwayland || fail "weston did not start"
 start_desktop_game DISPLAY="$xwayland_display" WAYLAND_DISPLAY="$wayland_socket"
 wait_for_window || fail "no window on Xwayland; the game said: $(cat "$work/out" "$work/err")"
 check_sdl_library "$game_pid"
@@ -101,7 +91,7 @@ for _ in $(seq 50); do
   sleep 0.2
 done
 sleep 1
-kill -KILL "$weston_pid"
+kill_weston KILL
 wait_game 2
 [ "$game_status" != timeout ] || fail "on Wayland, the game still runs 2 s after the compositor was killed"
 game_pid=

@@ -34,9 +34,24 @@ start_weston() {
   xwayland_display=":$number"
 }
 
+# A headless weston whose Xwayland display becomes DISPLAY: what the game
+# starts next opens its window on Xwayland.
+start_weston_xwayland() {
+  start_weston headless || return 1
+  export DISPLAY=$xwayland_display
+}
+
 # The Xwayland server weston started for its display, once a client asked.
 xwayland_pid() {
   pgrep -P "$weston_pid" -x Xwayland | head -n 1
+}
+
+# kill_weston SIGNAL: weston dies as a crashed compositor does. The processes
+# it started (Xwayland, the clients it launched) are noted first, for
+# stop_weston to end: once weston has gone they are no longer its children.
+kill_weston() {
+  weston_children=$(pgrep -P "$weston_pid" || true)
+  kill "-$1" "$weston_pid"
 }
 
 # Ends weston, its Xwayland and the clients it launched, and removes its folder.
@@ -44,8 +59,8 @@ xwayland_pid() {
 # and socket; what a killed one left is removed after.
 stop_weston() {
   [ -n "${weston_pid:-}" ] || return 0
-  local children
-  children=$(pgrep -P "$weston_pid" || true)
+  local children=${weston_children:-}
+  [ -n "$children" ] || children=$(pgrep -P "$weston_pid" || true)
   end_weston_xwayland
   kill -KILL "$weston_pid" 2>/dev/null || true
   wait "$weston_pid" 2>/dev/null || true
@@ -69,7 +84,24 @@ end_weston_xwayland() {
 forget_weston() {
   rm -rf "$weston_dir"
   remove_stale_x_files "${xwayland_display:-}"
-  weston_pid=
+  weston_pid= weston_children=
+}
+
+# begin_weston_script: what a script that plays the game under weston does
+# first. Skips it where weston is missing, makes its work folder ($work) and
+# sets its way out: the game ($game_pid) killed, weston and what it started
+# ended, the script's Xvfb too when it started one, the folder removed.
+begin_weston_script() {
+  need_weston
+  work=$(mktemp -d)
+  game_pid=
+  trap end_weston_script EXIT
+}
+end_weston_script() {
+  if [ -n "${game_pid:-}" ]; then kill -KILL "$game_pid" 2>/dev/null || true; fi
+  stop_weston
+  stop_display
+  rm -rf "$work"
 }
 
 # Holds a key in the game's window. Without a seat, Xwayland gives no window
