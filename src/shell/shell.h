@@ -15,9 +15,9 @@ extern int32_t next_level_fish;
 // their answer instead of playing; --record FILE (or --record=FILE) plays and
 // records the game onto FILE, --replay FILE shows a recorded game and
 // --verify FILE plays one back unseen and tells whether it ends as recorded.
-// An unknown option, a word that is no option, one of the last three without
-// its FILE or two of them together are an error: `error` says which. After
-// "--" no word is an option.
+// An unknown option, one of the last three without its FILE or two of them
+// together are an error: `error` says which. A word that is no option means
+// nothing; after "--" no word is an option.
 enum class OptionAnswer { play, help, version, error };
 enum class ReplayUse { none, record, replay, verify };
 struct Options {
