@@ -46,16 +46,23 @@ sleep 0.5
 shot "$work/resumed.png"
 paused_box "$work/resumed.png" && fail "'p' should play on after the restore"
 
-# The stop: the window keeps the last frame drawn before it.
-kill -STOP "$game_pid"
-shot "$work/stopped.png"
-sleep 3
-kill -CONT "$game_pid"
-sleep 0.6
-shot "$work/after-stop.png"
-paused_box "$work/after-stop.png" || fail "three seconds stopped should show \"Paused\""
-[ "$(hud "$work/stopped.png")" = "$(hud "$work/after-stop.png")" ] ||
-  fail "the HUD's seconds after the stop should be those before it"
+# The stop: the window keeps the last frame drawn before it. Of the stalled
+# pass one frame's 40 ms is played, so the seconds may tick once across it
+# (1 time in 25): then the stop is tried once more. Seconds played during the
+# stop would show on both tries.
+for try in 1 2; do
+  kill -STOP "$game_pid"
+  shot "$work/stopped.png"
+  sleep 3
+  kill -CONT "$game_pid"
+  sleep 0.6
+  shot "$work/after-stop.png"
+  paused_box "$work/after-stop.png" || fail "three seconds stopped should show \"Paused\""
+  [ "$(hud "$work/stopped.png")" = "$(hud "$work/after-stop.png")" ] && break
+  [ "$try" = 1 ] || fail "the HUD's seconds after the stop should be those before it (twice they were not)"
+  tap p
+  sleep 0.5
+done
 tap p
 sleep 2.2
 shot "$work/playing.png"
