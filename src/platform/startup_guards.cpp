@@ -28,6 +28,11 @@ bool video_driver_serves(const char *driver, const char *chosen) {
     return true;
 }
 
+void keep_text_fallback_off_the_terminal() {
+    const char *chosen = getenv("SDL_VIDEODRIVER");
+    if (chosen == nullptr || chosen[0] == '\0') setenv("CACA_DRIVER", "null", 0);
+}
+
 bool window_can_show() {
     char driver[32] = "";
     if (SDL_VideoDriverName(driver, sizeof driver) == nullptr) return true;

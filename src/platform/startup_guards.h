@@ -8,6 +8,14 @@
 // number and receives what a library writes there. Call first thing in main.
 void open_closed_standard_streams();
 
+// Before SDL_Init: with no display, classic SDL 1.2 falls back to drawing in
+// letters through libcaca, whose terminal back end ends the whole process
+// where the terminal is unknown (TERM unset: "Error opening terminal"), before
+// the game can say why it cannot start. Unless the player chose SDL's video
+// driver or libcaca's, libcaca is given its back end that draws nowhere, and
+// window_can_show() then refuses the fallback as it refuses the others.
+void keep_text_fallback_off_the_terminal();
+
 // After SDL_Init: false, with SDL's error text saying why, when SDL found no
 // display and fell back to a video driver that shows no window ("offscreen",
 // "dummy"; classic SDL 1.2's "caca" and "aalib", which draw the game in

@@ -42,6 +42,7 @@ int start_up() {
     srand(game_seed());
     choose_display_path();
     choose_pad_layout();
+    keep_text_fallback_off_the_terminal();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0 || !window_can_show()) {
         printf("Unable to initiailize SDL: %s\n", SDL_GetError());
         return 1;

@@ -18,7 +18,9 @@ done
 for display in "" ":$free_display"; do
   # No Wayland either: its socket lives in XDG_RUNTIME_DIR.
   rm -f "$work"/loader.*
-  (cd "$run_dir" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+  # No terminal type either, as under a service or `env -i`: classic SDL's
+  # fallback through libcaca must not end the game before it says why.
+  (cd "$run_dir" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER -u TERM -u CACA_DRIVER \
     ${display:+DISPLAY=$display} XDG_RUNTIME_DIR="$work" SDL_AUDIODRIVER=dummy \
     $(game_library_env) LD_DEBUG=files LD_DEBUG_OUTPUT="$work/loader" "$exe") \
     >"$work/out" 2>/dev/null &
