@@ -15,22 +15,9 @@ trap 'stop_display; rm -rf "$work"' EXIT
 
 # White pixels with a dark one within 2 pixels, in the corner where the mark goes.
 mark_pixels() {
-  convert "$1" -crop "80x26+0+0" +repage -depth 8 txt:- | awk -F'[(),:]' '
-    NR > 1 {
-      r = $4 + 0; g = $5 + 0; b = $6 + 0; p = ($1 + 0) "," ($2 + 0)
-      if (r > 220 && g > 220 && b > 220) white[p] = 1
-      if (r < 50 && g < 70 && b < 90) dark[p] = 1
-    }
-    END {
-      for (p in white) {
-        split(p, c, ","); found = 0
-        for (dx = -2; dx <= 2 && !found; dx++)
-          for (dy = -2; dy <= 2 && !found; dy++)
-            if ((c[1] + dx) "," (c[2] + dy) in dark) found = 1
-        edged += found
-      }
-      print edged + 0
-    }'
+  local white edged
+  read -r white edged < <(edged_white_pixels "$1" 80x26+0+0)
+  echo "$edged"
 }
 # The title: no HUD strip, the pulsing teal panel in the middle, no mark.
 title_shows() {

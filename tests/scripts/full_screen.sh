@@ -33,9 +33,6 @@ done
 
 xvfb_screen=1920x1080x24 start_display
 
-size() {
-  xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
-}
 
 sky=$run_dir/data/images/sky2.png sea=$run_dir/data/images/sea3.png
 read -r sea_w sea_h < <(identify -format '%w %h\n' "$sea")
@@ -62,13 +59,6 @@ wait_game 5
 start_openbox
 
 # Waits up to 5 s for the window to have the size $1.
-wait_size() {
-  for _ in $(seq 50); do
-    [ "$(size)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # A tap of F11 or of Alt+Enter, held for $2 seconds (0.3 unless given).
 tap_keys() {

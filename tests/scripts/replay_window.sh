@@ -18,16 +18,6 @@ done
 xvfb_screen=1024x768x24 start_display
 start_openbox
 
-size() {
-  xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
-}
-wait_size() {
-  for _ in $(seq 50); do
-    [ "$(size)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
 
 # The title, the high scores and two quit levels, about 14 s of play; the
 # player's keys pressed meanwhile are not the recording's.

@@ -36,22 +36,7 @@ corner=($(pixel "$work/title.png" $((320 - title_w / 2 + 1)) $((240 - title_h / 
 # letters stand on the sea, each white pixel with a dark one within 2 pixels.
 band_top=$((240 + title_h / 2 + 4))
 band() {  # picture: "white edged dark" pixel counts of the band
-  convert "$1" -crop "640x40+0+$band_top" +repage -depth 8 txt:- | awk -F'[(),:]' '
-    NR > 1 {
-      r = $4 + 0; g = $5 + 0; b = $6 + 0; p = ($1 + 0) "," ($2 + 0)
-      if (r > 220 && g > 220 && b > 220) white[p] = 1
-      if (r < 50 && g < 70 && b < 90) dark[p] = 1
-    }
-    END {
-      for (p in white) {
-        split(p, c, ","); n++; found = 0
-        for (dx = -2; dx <= 2 && !found; dx++)
-          for (dy = -2; dy <= 2 && !found; dy++)
-            if ((c[1] + dx) "," (c[2] + dy) in dark) found = 1
-        edged += found
-      }
-      print n + 0, edged + 0
-    }'
+  edged_white_pixels "$1" "640x40+0+$band_top"
 }
 read -r white edged < <(band "$work/title.png")
 echo "under the panel: $white white pixels, $edged of them edged in dark"

@@ -233,3 +233,37 @@ tap() {
   fi
   xdotool key "$1"
 }
+
+# Light text on the game's pictures is white edged in dark. In the block
+# GEOMETRY (WxH+X+Y) of picture $1: "white edged" pixel counts, the white ones
+# and those with a dark one within 2 pixels.
+edged_white_pixels() {
+  convert "$1" -crop "$2" +repage -depth 8 txt:- | awk -F'[(),:]' '
+    NR > 1 {
+      r = $4 + 0; g = $5 + 0; b = $6 + 0; p = ($1 + 0) "," ($2 + 0)
+      if (r > 220 && g > 220 && b > 220) white[p] = 1
+      if (r < 50 && g < 70 && b < 90) dark[p] = 1
+    }
+    END {
+      for (p in white) {
+        split(p, c, ","); n++; found = 0
+        for (dx = -2; dx <= 2 && !found; dx++)
+          for (dy = -2; dy <= 2 && !found; dy++)
+            if ((c[1] + dx) "," (c[2] + dy) in dark) found = 1
+        edged += found
+      }
+      print n + 0, edged + 0
+    }'
+}
+
+# The game window's size, "WxH" (xwininfo), and a wait of up to 5 s for it to be $1.
+size() {
+  xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
+}
+wait_size() {
+  for _ in $(seq 50); do
+    [ "$(size)" = "$1" ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
