@@ -299,11 +299,73 @@ TEST_P(DemoKey, EndsItAtOnceAndDoesNothingMoreAndThePlayersGameGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DemoKey,
-                         ::testing::Values(SDLK_RETURN, SDLK_q, SDLK_ESCAPE, SDLK_h, SDLK_m,
-                                           SDLK_SPACE),
+                         ::testing::Values(SDLK_RETURN, SDLK_q, SDLK_ESCAPE, SDLK_h, SDLK_SPACE),
                          [](const ::testing::TestParamInfo<SDLKey> &info) {
                              return std::string(SDL_GetKeyName(info.param));
                          });
+
+// m, F11 and Alt+Enter act during the demo as on every screen and let it
+// play on: m held mutes once, a tap of it unmutes, Alt alone or an Alt+Enter
+// (its RETURN too) ends nothing. SPACE then ends it.
+TEST_F(Demo, TheKeysOfEveryScreenLetItPlayOn) {
+    bool began = false;
+    int step = 0;
+    const int status = run([&] {
+        Uint8 *keys = held_keys();
+        if (!began && demo_playing() == 0) return;
+        began = true;
+        if (step < 9) {
+            ASSERT_EQ(1, demo_playing()) << "the demo ended at step " << step;
+        }
+        switch (step++) {
+            case 0:
+                keys[SDLK_m] = 1;
+                break;
+            case 1:
+                EXPECT_EQ(1, audio_muted()) << "m held";
+                break;
+            case 2:
+                EXPECT_EQ(1, audio_muted()) << "m held on mutes once";
+                keys[SDLK_m] = 0;
+                push_key(SDL_KEYDOWN, SDLK_m);
+                push_key(SDL_KEYUP, SDLK_m);
+                break;
+            case 3:
+                EXPECT_EQ(0, audio_muted()) << "a tap of m";
+                keys[SDLK_F11] = 1;
+                break;
+            case 4:
+                keys[SDLK_F11] = 0;
+                push_key(SDL_KEYDOWN, SDLK_LALT, KMOD_LALT);
+                push_key(SDL_KEYDOWN, SDLK_RETURN, KMOD_LALT);
+                push_key(SDL_KEYUP, SDLK_RETURN, KMOD_LALT);
+                push_key(SDL_KEYUP, SDLK_LALT);
+                break;
+            case 5:
+                keys[SDLK_RALT] = 1;
+                break;
+            case 6:
+                keys[SDLK_RETURN] = 1;  // Alt held: the RETURN of an Alt+Enter
+                break;
+            case 7:
+                keys[SDLK_RALT] = keys[SDLK_RETURN] = 0;
+                EXPECT_TRUE(demo_mark_shows());
+                break;
+            case 8:
+                keys[SDLK_SPACE] = 1;
+                break;
+            case 9:
+                EXPECT_EQ(0, demo_playing()) << "SPACE should end the demo";
+                keys[SDLK_SPACE] = 0;
+                request_close();
+                break;
+            default:
+                break;
+        }
+    });
+    EXPECT_EQ(0, status);
+    EXPECT_GE(step, 10) << "the demo never began or the game ended early";
+}
 
 // --- Played to its end, with sound ----------------------------------------------
 

@@ -107,6 +107,55 @@ TEST_F(KeyReading, EmptiesTheQueueAndTakesTheCloseRequest) {
     EXPECT_EQ(0, events_waiting());
 }
 
+// Alt+Enter however quick: whether Alt was held is the RETURN's own, as its
+// key-down event tells, not the reading's. Each reading has the events queued
+// before it (a: Alt goes down, A: Alt comes up, r: RETURN goes down without
+// Alt, R: RETURN goes down with Alt held, u: RETURN comes up) and the keys
+// SDL's array holds at it (a: Alt, r: RETURN). An Alt+Enter toggles full
+// screen (tests/full_screen_test.cpp) and hides its RETURN from the screens.
+struct AltEnterReading {
+    std::string events;
+    std::string held;
+    int return_seen;  // RETURN as the screens see it
+};
+struct AltEnter {
+    const char *name;
+    std::vector<AltEnterReading> readings;
+};
+
+class AltEnterEvents : public KeyReading, public ::testing::WithParamInterface<AltEnter> {};
+
+TEST_P(AltEnterEvents, TakeAltFromTheReturnsOwnEvent) {
+    const AltEnter p = GetParam();
+    for (size_t i = 0; i < p.readings.size(); i++) {
+        const AltEnterReading &r = p.readings[i];
+        for (char c : r.events) {
+            const bool alt_key = c == 'a' || c == 'A';
+            const Uint8 type = c == 'a' || c == 'r' || c == 'R' ? SDL_KEYDOWN : SDL_KEYUP;
+            push_key(type, alt_key ? SDLK_LALT : SDLK_RETURN, c == 'R' ? KMOD_LALT : KMOD_NONE);
+        }
+        held_keys()[SDLK_LALT] = r.held.find('a') != std::string::npos ? 1 : 0;
+        held_keys()[SDLK_RETURN] = r.held.find('r') != std::string::npos ? 1 : 0;
+        EXPECT_EQ(r.return_seen, read_keys()[SDLK_RETURN]) << "reading " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Taps, AltEnterEvents,
+    ::testing::Values(
+        // xdotool key alt+Return: all four events between two readings.
+        AltEnter{"quick_alt_enter", {{"aRuA", "", 0}, {"", "", 0}}},
+        // Alt held a while, then a quick RETURN as Alt is let go.
+        AltEnter{"alt_held_then_quick_return", {{"a", "a", 0}, {"RuA", "", 0}, {"", "", 0}}},
+        // Alt let go before the reading, RETURN still held: hidden until let go.
+        AltEnter{"alt_let_go_return_held",
+                 {{"aR", "ar", 0}, {"A", "r", 0}, {"u", "", 0}, {"r", "r", 1}}},
+        // RETURN first, Alt after it and held at the reading: a RETURN.
+        AltEnter{"return_then_alt", {{"rua", "a", 1}, {"A", "", 0}}},
+        AltEnter{"return_tap", {{"ru", "", 1}, {"", "", 0}}},
+        AltEnter{"two_quick_alt_enters", {{"aRuA", "", 0}, {"aRuA", "", 0}}}),
+    [](const ::testing::TestParamInfo<AltEnter> &info) { return std::string(info.param.name); });
+
 // Which of SDL's active events, queued before one reading, mean the window
 // lost the keyboard or was minimised: the last word on each counts.
 struct Active {

@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -254,34 +255,96 @@ TEST_F(Pausing, SleepsThatEndEarlyAreNoStall) {
     EXPECT_EQ(0, paused_passes);
 }
 
-// A pass that took over a second (the test's clock jumps) pauses the level
-// with the HUD's seconds as they were, and the frames after the resume move
-// as far as ordinary ones: the penguin, put in the air at rest before each
-// reading, falls 4 pixels in a frame. A second or less is played time.
-struct Stall {
-    Uint32 jump;  // ms the clock jumps after the fifth frame
-    bool pauses;
+// A stall: the clock jumps by over a second, wherever in its pass it falls
+// (the machine slept, the process was stopped). The level pauses with the
+// HUD's seconds as they were, whatever the length; `p` plays it on, and the
+// frames after the resume move as far as ordinary ones: the penguin, put in
+// the air at rest before each reading, falls 4 pixels in a frame. A jump of a
+// second or less is played time.
+enum class StallAt {
+    pass_end,    // after the time test, before the next frame is drawn
+    drawing,     // while the frame is drawn, before the HUD reads the clock
+    sleep,       // in the pass's sleep, before the keys are read
+    moving,      // after the keys, while the world moves, before the time test
+    first_sleep  // in the sleep of the level's first pass
 };
+struct Stall {
+    StallAt at;
+    Uint32 jump;  // ms
+};
+
+// The jump is made by the clock's sleep or by the next number drawn: the
+// frame draws one (a new seabird?) before it draws anything, and the world's
+// move draws them after the keys are read.
+Uint32 stall_jump = 0;
+bool jump_in_sleep = false, jump_at_draw = false, draw_after_sleep = false;
+int (*dice_under_stall)() = nullptr;
+int stalling_dice() {
+    if (jump_at_draw) {
+        jump_at_draw = false;
+        advance_clock(stall_jump);
+    }
+    return dice_under_stall();
+}
+void stalling_delay(Uint32 ms) {
+    advance_clock(ms);
+    if (jump_in_sleep) {
+        jump_in_sleep = false;
+        advance_clock(stall_jump);
+    }
+    if (draw_after_sleep) {
+        draw_after_sleep = false;
+        jump_at_draw = true;
+    }
+}
 
 class Stalls : public Pausing, public ::testing::WithParamInterface<Stall> {};
 
-TEST_P(Stalls, CountAsAPauseAndLeaveTheTimeFactorWhole) {
+TEST_P(Stalls, PauseTheLevelWithItsSecondsAsTheyWere) {
     const Stall p = GetParam();
-    constexpr int stall_after = 5, resume_after = 3, frames_after = 6;
+    const int stall_after = p.at == StallAt::first_sleep ? 0 : 5;
+    // The level's first frame starts from the penguin's place in the water.
+    const int first_fall = std::max(stall_after, 1);
+    constexpr int resume_after = 3, frames_after = 6;
+    stall_jump = p.jump;
+    jump_in_sleep = p.at == StallAt::first_sleep;
+    jump_at_draw = draw_after_sleep = false;
+    dice_under_stall = random_hook;
+    random_hook = stalling_dice;
+    clock_hooks.delay = stalling_delay;
     int frames = 0, paused_passes = 0;
     std::vector<double> falls;
     play([&](bool paused) {
         release_all_keys();
+        // The pass that finds the stall may have drawn its frame first.
+        EXPECT_EQ(0, text_mismatches("30", hud_left + 80, 0))
+            << "the HUD's seconds, " << (paused ? "paused pass " : "frame ")
+            << (paused ? paused_passes + 1 : frames + 1);
         if (paused) {
-            EXPECT_EQ(0, text_mismatches("30", hud_left + 80, 0)) << "the HUD's seconds";
+            EXPECT_LE(frames, stall_after + 1) << "paused too late";
             if (++paused_passes == resume_after) held_keys()[SDLK_p] = 1;
         } else {
             frames++;
-            if (frames > stall_after) falls.push_back(penguin.vy);
-            const char *shown = frames > stall_after && !p.pauses ? "29" : "30";
-            EXPECT_EQ(0, text_mismatches(shown, hud_left + 80, 0)) << "frame " << frames;
-            if (frames == stall_after) advance_clock(p.jump);
-            if (frames == stall_after + frames_after) held_keys()[SDLK_q] = 1;
+            if (frames > first_fall) falls.push_back(penguin.vy);
+            if (frames == stall_after) {
+                switch (p.at) {
+                    case StallAt::pass_end:
+                        advance_clock(p.jump);
+                        break;
+                    case StallAt::drawing:
+                        jump_at_draw = true;
+                        break;
+                    case StallAt::sleep:
+                        jump_in_sleep = true;
+                        break;
+                    case StallAt::moving:
+                        draw_after_sleep = true;
+                        break;
+                    case StallAt::first_sleep:
+                        break;
+                }
+            }
+            if (frames == first_fall + frames_after) held_keys()[SDLK_q] = 1;
         }
         park_fish();
         penguin.x = 320;
@@ -289,19 +352,47 @@ TEST_P(Stalls, CountAsAPauseAndLeaveTheTimeFactorWhole) {
         penguin.vx = penguin.vy = 0.0;
         penguin.blocked = 0;
     });
-    EXPECT_EQ(quit, level_outcome);
-    EXPECT_EQ(p.pauses ? resume_after : 0, paused_passes);
+    EXPECT_FALSE(jump_in_sleep || jump_at_draw || draw_after_sleep) << "the clock never jumped";
+    EXPECT_EQ(quit, level_outcome) << "the level did not play on to its q";
+    EXPECT_EQ(resume_after, paused_passes);
     ASSERT_EQ(static_cast<size_t>(frames_after), falls.size());
-    if (p.pauses) {
-        for (size_t i = 0; i < falls.size(); i++)
-            EXPECT_DOUBLE_EQ(4.0, falls[i]) << "frame " << stall_after + 1 + i;
-    }
+    for (size_t i = 0; i < falls.size(); i++)
+        EXPECT_DOUBLE_EQ(4.0, falls[i]) << "frame " << first_fall + 1 + i;
 }
 
-INSTANTIATE_TEST_SUITE_P(Jumps, Stalls,
-                         ::testing::Values(Stall{1000, false}, Stall{1001, true}, Stall{3000, true},
-                                           Stall{3600000, true}),
-                         [](const ::testing::TestParamInfo<Stall> &info) {
-                             return std::to_string(info.param.jump) + "_ms";
-                         });
+// A jump of a second is played time: the seconds go down by one.
+TEST_F(Pausing, AJumpOfASecondIsPlayedTime) {
+    int frames = 0, paused_passes = 0;
+    play([&](bool paused) {
+        release_all_keys();
+        if (paused) paused_passes++;
+        if (!paused) frames++;
+        const char *shown = frames > 5 ? "29" : "30";
+        EXPECT_EQ(0, text_mismatches(shown, hud_left + 80, 0)) << "frame " << frames;
+        if (frames == 5) advance_clock(1000);
+        if (frames == 8) held_keys()[SDLK_q] = 1;
+        park_fish();
+    });
+    EXPECT_EQ(0, paused_passes);
+    EXPECT_EQ(quit, level_outcome);
+}
+
+std::string stall_name(const ::testing::TestParamInfo<Stall> &info) {
+    static const char *const places[] = {"at_the_pass_end", "while_drawing", "in_the_sleep",
+                                         "while_moving", "in_the_first_sleep"};
+    return std::string(places[static_cast<int>(info.param.at)]) + "_" +
+           std::to_string(info.param.jump) + "_ms";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Jumps, Stalls,
+    ::testing::Values(Stall{StallAt::pass_end, 1001}, Stall{StallAt::pass_end, 3000},
+                      Stall{StallAt::pass_end, 3600000}, Stall{StallAt::drawing, 1100},
+                      Stall{StallAt::drawing, 31000}, Stall{StallAt::drawing, 600000},
+                      Stall{StallAt::sleep, 1100}, Stall{StallAt::sleep, 31000},
+                      Stall{StallAt::sleep, 600000}, Stall{StallAt::moving, 1100},
+                      Stall{StallAt::moving, 31000}, Stall{StallAt::moving, 600000},
+                      Stall{StallAt::first_sleep, 1100}, Stall{StallAt::first_sleep, 31000},
+                      Stall{StallAt::first_sleep, 600000}),
+    stall_name);
 }  // namespace

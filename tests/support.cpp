@@ -80,12 +80,13 @@ void request_close() {
     SDL_PushEvent(&request);
 }
 
-void push_key(Uint8 type, SDLKey key) {
+void push_key(Uint8 type, SDLKey key, SDLMod mod) {
     SDL_Event event{};
     event.type = type;
     event.key.type = type;
     event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
     event.key.keysym.sym = key;
+    event.key.keysym.mod = mod;
     ASSERT_EQ(0, SDL_PushEvent(&event));
 }
 

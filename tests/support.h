@@ -32,7 +32,7 @@ void use_seeded_rand(unsigned seed);
 // window manager's close button does.
 void request_close();
 // Puts a key event (SDL_KEYDOWN or SDL_KEYUP) for `key` on SDL's event queue.
-void push_key(Uint8 type, SDLKey key);
+void push_key(Uint8 type, SDLKey key, SDLMod mod = KMOD_NONE);
 // Puts a focus event on SDL's event queue: `state` (SDL_APPINPUTFOCUS,
 // SDL_APPACTIVE) gained or, with gain 0, lost.
 void push_active(Uint8 gain, Uint8 state);

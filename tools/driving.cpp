@@ -42,6 +42,7 @@ Uint32 fake_now = 0;
 void use_fake_clock(Uint32 start) {
     fake_now = start;
     clock_hooks = {fake_ticks, fake_delay};
+    watch_for_stalls(false);  // a level left by a throw leaves it on
 }
 
 void advance_clock(Uint32 ms) { fake_now += ms; }
@@ -63,6 +64,7 @@ void use_tick_guard(long limit) {
 
 void restore_platform() {
     clock_hooks = {[] { return SDL_GetTicks(); }, [](Uint32 ms) { SDL_Delay(ms); }};
+    watch_for_stalls(false);
     random_hook = rand;
     pass_hook = nullptr;
     pass_end_hook = nullptr;

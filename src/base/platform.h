@@ -17,6 +17,20 @@ extern int (*random_hook)();    // rand unless a test replaced it
 extern void (*pass_end_hook)(int goes_on);
 void end_pass(int goes_on = 1);
 
+// The game's clock: the hook's, less the stalls a level has had (below).
 Uint32 game_ticks();
 void game_delay(Uint32 ms);
 int game_rand();
+
+// A level's clock watch. While it is on, a gap of over a second between two
+// readings of the game's clock (the machine slept, the process was stopped, a
+// debugger held it) is a stall: wherever in a pass it fell, it is taken out
+// of the game's clock at the reading that finds it, so nothing that times
+// play sees it, and stall_seen is set for the level to pause on. Only the
+// readings play makes count, the same ones a recording holds, so a recorded
+// game plays back with the same stalls. Turning it on or off forgets the
+// stalls: the clock is the hook's again.
+void watch_for_stalls(bool on);
+// 1 once a stall was taken out since the level last cleared it.
+extern int stall_seen;
+constexpr Uint32 stall_ms = 1000;

@@ -64,7 +64,7 @@ void choose_pad_layout() {
 
 void start_pad() {
     fixed_layout = on_sdl12_compat() && fixed_layout_asked();
-    last_look = game_ticks();
+    last_look = clock_hooks.ticks();
     open_first_pad();
 }
 
@@ -86,7 +86,9 @@ PadState read_pad_device(int may_look_again) {
         pad = nullptr;
     }
     if (may_look_again != 0 && pad_open() == 0) {
-        const Uint32 now = game_ticks();
+        // Read as the keys are worked out: not a reading of play's (no stall
+        // watch, not in a recording).
+        const Uint32 now = clock_hooks.ticks();
         if (now - last_look >= look_every_ms) {
             last_look = now;
             look_again();

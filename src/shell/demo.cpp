@@ -105,16 +105,27 @@ bool key_or_button_held(const Uint8 *keys) {
     return pad_open() != 0 && read_pad().held != 0;
 }
 
+// The keys that act on every screen, the demo's too, without ending it: m,
+// F11, and Alt with the RETURN of an Alt+Enter (hidden from `keys` already).
+bool any_screen_key(int key) {
+    return key == SDLK_m || key == SDLK_F11 || key == SDLK_LALT || key == SDLK_RALT;
+}
+
 // At each reading of the recorded game: a key that went down or is held, a
-// pad button held, or the window's close button ends the demo.
+// pad button held, or the window's close button ends the demo; m, F11 and
+// Alt+Enter do what they do on any screen and let it play on. A lock key
+// held reads as its light, so only its press counts.
 void watch_player() {
+    Uint8 keys[SDLK_LAST];
+    int close = 0;
+    read_viewer_keys(keys, &close);
+    if (close != 0) closed = true;
     bool pressed = false;
-    SDL_Event event;
-    while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
-        if (event.type == SDL_QUIT) closed = true;
-        if (event.type == SDL_KEYDOWN) pressed = true;
+    for (int k = 0; k < SDLK_LAST; k++) {
+        if (any_screen_key(k)) continue;
+        if (lock_key(k) ? key_went_down(static_cast<SDLKey>(k)) != 0 : keys[k] != 0) pressed = true;
     }
-    if (closed || pressed || key_or_button_held(nullptr)) throw ReplayStop{0, ""};
+    if (closed || pressed || (pad_open() != 0 && read_pad().held != 0)) throw ReplayStop{0, ""};
 }
 
 void end_demo(ReplayBytes *bytes) {
@@ -184,5 +195,9 @@ void play_demo() {
 int demo_playing() { return playing ? 1 : 0; }
 
 void draw_demo_mark() {
-    if (playing) draw_quiet_line("Demo", 36, 6);
+    if (playing) {
+        draw_quiet_line("Demo", 36, 6);
+    } else if (replay_shown()) {
+        draw_quiet_line("Replay", 40, 6);
+    }
 }

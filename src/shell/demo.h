@@ -31,5 +31,6 @@ bool demo_due(const Uint8 *keys, Uint32 now);
 void play_demo();
 // 1 while the demo plays.
 int demo_playing();
-// Draws "Demo" in the top left corner while the demo plays; nothing otherwise.
+// Draws "Demo" in the top left corner while the demo plays, "Replay" while a
+// recorded game is shown (--replay); nothing otherwise.
 void draw_demo_mark();

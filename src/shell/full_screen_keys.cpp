@@ -12,10 +12,17 @@ bool return_taken = false;
 }  // namespace
 
 int watch_full_screen_keys(Uint8 *keys) {
-    const bool alt = keys[SDLK_LALT] != 0 || keys[SDLK_RALT] != 0;
     const bool f11 = keys[SDLK_F11] != 0, enter = keys[SDLK_RETURN] != 0;
-    int toggle = f11 && !f11_was_down ? 1 : 0;
-    if (enter && !return_was_down && alt) {
+    // Let go and pressed again between two readings is a new press too.
+    int toggle = (f11 && !f11_was_down) || key_went_down(SDLK_F11) != 0 ? 1 : 0;
+    // Whether Alt was held is the RETURN's own: its key-down event says so.
+    // Alt tapped with it may be up again by this reading, or go down after
+    // it. Only a RETURN held with no event to tell (a reading of SDL's key
+    // array alone) asks whether Alt is held now.
+    const bool went_down = key_went_down(SDLK_RETURN) != 0;
+    const bool alt = went_down ? key_went_down_with_alt(SDLK_RETURN) != 0
+                               : keys[SDLK_LALT] != 0 || keys[SDLK_RALT] != 0;
+    if (enter && (went_down || !return_was_down) && alt) {
         toggle = 1;
         return_taken = true;
     }

@@ -2,6 +2,7 @@
 #include "presentation/backdrop.h"
 #include "presentation/text.h"
 #include "presentation/video.h"
+#include "shell/demo.h"
 #include "shell/shell.h"
 
 const HighScore high_scores[10] = {
@@ -32,6 +33,7 @@ int show_high_scores() {
         draw_sea();
         draw_sky();
         draw_high_scores(high_scores);
+        draw_demo_mark();
         show_screen();
         woke = wait_for_pass(woke);
         const Uint8 *keys = read_keys();

@@ -13,8 +13,9 @@ namespace {
 const SDLKey screen_keys[] = {SDLK_RETURN, SDLK_h, SDLK_q, SDLK_ESCAPE, SDLK_y, SDLK_n};
 bool carried_over[sizeof screen_keys / sizeof screen_keys[0]];
 Uint8 seen[SDLK_LAST];
-Uint8 went_down[SDLK_LAST];  // a key-down event since the last reading
-Uint8 held_over[SDLK_LAST];  // any key held as the demo was broken off, not let go since
+Uint8 went_down[SDLK_LAST];          // a key-down event since the last reading
+bool went_down_with_alt[SDLK_LAST];  // and Alt was held as it went down
+Uint8 held_over[SDLK_LAST];          // any key held as the demo was broken off, not let go since
 }  // namespace
 
 // Empties SDL's event queue, which drops what comes once it holds 128: notes
@@ -25,13 +26,18 @@ Uint8 held_over[SDLK_LAST];  // any key held as the demo was broken off, not let
 // 1.2.68 says so for each video mode set, even on the dummy driver).
 void take_events() {
     memset(went_down, 0, sizeof went_down);
+    memset(went_down_with_alt, 0, sizeof went_down_with_alt);
     bool keyboard_lost = false, window_lost = false;
     SDL_Event event;
     while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_ALLEVENTS) > 0) {
         if (event.type == SDL_QUIT) close_requested = 1;
         if (event.type == SDL_KEYDOWN && event.key.keysym.sym > SDLK_UNKNOWN &&
-            event.key.keysym.sym < SDLK_LAST)
+            event.key.keysym.sym < SDLK_LAST) {
             went_down[event.key.keysym.sym] = 1;
+            // The modifiers as this key went down, not as they are by the reading.
+            if ((event.key.keysym.mod & KMOD_ALT) != 0)
+                went_down_with_alt[event.key.keysym.sym] = true;
+        }
         if (event.type == SDL_ACTIVEEVENT) {
             if ((event.active.state & SDL_APPINPUTFOCUS) != 0)
                 keyboard_lost = event.active.gain == 0;
@@ -93,4 +99,25 @@ const Uint8 *read_keys() {
 
 int key_went_down(SDLKey key) { return went_down[key]; }
 
+int key_went_down_with_alt(SDLKey key) { return went_down_with_alt[key] ? 1 : 0; }
+
 const Uint8 *last_keys() { return seen; }
+
+void read_viewer_keys(Uint8 *keys, int *closed) {
+    const int close_before = close_requested, focus_before = focus_lost;
+    close_requested = 0;
+    take_events();
+    *closed = close_requested;
+    // The recorded game's close request and focus are its own.
+    close_requested = close_before;
+    focus_lost = focus_before;
+    int count = 0;
+    const Uint8 *held = SDL_GetKeyState(&count);
+    if (count > SDLK_LAST) count = SDLK_LAST;
+    memset(keys, 0, SDLK_LAST);
+    memcpy(keys, held, count);
+    for (int k = 0; k < SDLK_LAST; k++)
+        if (went_down[k] != 0) keys[k] = 1;
+    watch_full_screen_keys(keys);
+    watch_mute_key(keys);
+}

@@ -19,7 +19,6 @@ int32_t next_level_fish = 2;
 namespace {
 constexpr Uint32 level_ms = 30000;
 constexpr Uint32 pass_ms = 40;
-constexpr Uint32 stall_ms = 1000;  // a longer pass is a pause the player did not ask for
 
 // A bubble from the trail 32 pixels behind the penguin, shifted by 0 to 31
 // pixels right and down; the x offset is drawn first.
@@ -66,6 +65,14 @@ void skip_time(Uint32 gap, Uint32 &t_prev, Uint32 &t_cur) {
 }
 
 // Shows the last frame with "Paused" over it, drawn as the prompts are.
+// The level's last pass: its outcome set, the clock given back whole.
+int end_level(LevelOutcome outcome) {
+    level_outcome = outcome;
+    watch_for_stalls(false);
+    end_pass(0);
+    return 1;
+}
+
 void show_paused(SDL_Surface *still) {
     SDL_BlitSurface(still, nullptr, screen, nullptr);
     draw_text_centered("Paused", screen->w / 2, screen->h / 2);
@@ -75,11 +82,9 @@ void show_paused(SDL_Surface *still) {
 // The level held still: nothing moves and no number is drawn; the music
 // waits, and the still picture is all each pass shows. Passes go on at their pace until a pause key
 // is pressed again, and answer the keys of that reading; nullptr when the player quit the level or
-// closed the window meanwhile. *woke follows the passes' wake-ups. After a
-// stall the HUD is drawn again: the frame may have counted the lost seconds.
-const Uint8 *hold_paused(Uint32 *woke, bool stalled) {
+// closed the window meanwhile. *woke follows the passes' wake-ups.
+const Uint8 *hold_paused(Uint32 *woke) {
     pause_music();
-    if (stalled) draw_hud(fish_eaten, seconds_left());
     SDL_Surface *still = SDL_DisplayFormat(screen);
     if (still != nullptr) show_paused(still);
     const Uint8 *keys = nullptr;
@@ -160,6 +165,8 @@ void move_world(double dt, int input_bits) {
 }
 
 int run_level() {
+    // The level's clock leaves out the stalls from its first reading on.
+    watch_for_stalls(true);
     Uint32 t_prev = game_ticks();
     Uint32 t_cur = t_prev + 40;
     double dt = 1.0;
@@ -181,27 +188,21 @@ int run_level() {
     for (;;) {
         show_frame(dt);
 
-        const Uint32 woke_before = woke;
         woke = wait_for_pass(woke);
         const Uint8 *keys = read_keys();
         if (keys[SDLK_q] || keys[SDLK_ESCAPE] || close_requested != 0) {
-            level_outcome = quit;
-            end_pass(0);
-            return 1;
+            return end_level(quit);
         }
-        // A pass that took over a second (the machine slept, the process was
-        // stopped) counts as a pause: its time is not played.
-        const Uint32 pass = woke - woke_before;
-        const bool stalled = static_cast<int32_t>(pass) > static_cast<int32_t>(stall_ms);
-        if (stalled) level_start_ticks += pass - pass_ms;
+        // A stall (the machine slept, the process was stopped) was taken out
+        // of the clock where it fell; it pauses the level at the first reading
+        // of the keys that follows.
+        const bool stalled = stall_seen != 0;
+        stall_seen = 0;
         if (pause_pressed(keys) || focus_lost != 0 || stalled) {
             const Uint32 paused_at = woke;
-            keys = hold_paused(&woke, stalled);
-            if (keys == nullptr) {
-                level_outcome = quit;
-                end_pass(0);
-                return 1;
-            }
+            keys = hold_paused(&woke);
+            if (keys == nullptr) return end_level(quit);
+            stall_seen = 0;  // a stall while paused is part of the pause
             skip_time(woke - paused_at, t_prev, t_cur);
             // Where in its pass a stall fell is not known: the stamps may hold
             // any part of it. The factors due next are made whole frames'.
@@ -219,16 +220,8 @@ int run_level() {
         t_prev = t_cur;
         t_cur = game_ticks();
 
-        if (game_ticks() - level_start_ticks > level_ms) {
-            level_outcome = lost;
-            end_pass(0);
-            return 1;
-        }
-        if (fish_count == 0) {
-            level_outcome = next_level_fish <= 20 ? next_level : won;
-            end_pass(0);
-            return 1;
-        }
+        if (game_ticks() - level_start_ticks > level_ms) return end_level(lost);
+        if (fish_count == 0) return end_level(next_level_fish <= 20 ? next_level : won);
         end_pass();
     }
 }

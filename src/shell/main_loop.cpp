@@ -91,6 +91,7 @@ void play_screens(bool from_level) {
             if (started == 0) {
                 draw_sea();
                 draw_sky();
+                draw_demo_mark();
                 draw_title();
                 begin_screen(title_screen);
                 title_begins(woke);
@@ -103,7 +104,8 @@ void play_screens(bool from_level) {
 
         while (started == 0) {
             draw_title();
-            draw_title_keys(title_keys_line());
+            // A replay shown reads none of the keys the line names.
+            if (!replay_shown()) draw_title_keys(title_keys_line());
             show_screen();
             quit_requested = 0;
             level_done = 0;
@@ -124,6 +126,7 @@ void play_screens(bool from_level) {
                 // again, and the wait starts over.
                 draw_sea();
                 draw_sky();
+                draw_demo_mark();
                 begin_screen(title_screen);
                 woke = game_ticks();
                 title_begins(woke);
@@ -133,6 +136,7 @@ void play_screens(bool from_level) {
                 // Back from the table: the whole title screen again.
                 draw_sea();
                 draw_sky();
+                draw_demo_mark();
                 begin_screen(title_screen);
                 woke = game_ticks();
                 title_begins(woke);

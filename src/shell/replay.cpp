@@ -10,10 +10,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "audio/audio.h"
 #include "base/platform.h"
 #include "effects/particles.h"
 #include "platform/own_rand.h"
 #include "platform/replay_file.h"
+#include "presentation/text.h"
 #include "presentation/video.h"
 #include "shell/shell.h"
 #include "world/fish.h"
@@ -248,28 +250,62 @@ void record_keys(const Uint8 *keys, const Uint8 *went_down, int close, int focus
 }
 
 namespace {
-// While a recording is shown: the window's close button, q and ESC end it,
-// F11 and Alt+Enter switch full screen; no other key does anything. A key
-// tapped between two readings counts, as in play.
+// The viewer's pause keys, read once per press: p and the Pause key.
+bool viewer_pause_was_down = false;
+bool viewer_pause_pressed(const Uint8 *keys) {
+    const bool down = keys[SDLK_p] != 0 || keys[SDLK_PAUSE] != 0;
+    const bool pressed = down && !viewer_pause_was_down;
+    viewer_pause_was_down = down;
+    return pressed;
+}
+
+bool viewer_quits(const Uint8 *keys, int closed) {
+    return closed != 0 || keys[SDLK_q] != 0 || keys[SDLK_ESCAPE] != 0;
+}
+
+// The shown game held still between two of its readings: its clock is the
+// recording's, so it stops with it, and it goes on as it would have. The
+// picture is shown with "Paused" over it and put back as it was.
+void hold_viewer_paused() {
+    SDL_Surface *still = SDL_DisplayFormat(screen);
+    pause_music();
+    Uint8 keys[SDLK_LAST];
+    int closed = 0;
+    bool quits = false;
+    for (;;) {
+        if (still != nullptr) {
+            SDL_BlitSurface(still, nullptr, screen, nullptr);
+            draw_text_centered("Paused", screen->w / 2, screen->h / 2);
+            show_screen();
+        }
+        saved_hooks.delay(40);
+        read_viewer_keys(keys, &closed);
+        quits = viewer_quits(keys, closed);
+        if (quits || viewer_pause_pressed(keys)) break;
+        end_pass();
+    }
+    if (still != nullptr) {
+        SDL_BlitSurface(still, nullptr, screen, nullptr);
+        SDL_FreeSurface(still);
+    }
+    resume_music();
+    if (quits) throw ReplayStop{0, ""};
+}
+
+// While a recording is shown: the window's close button, q and ESC end it; p
+// and the Pause key pause it; F11, Alt+Enter and m do what they do on any
+// screen; no other key does anything. A key tapped between two readings
+// counts, as in play.
 void watch_viewer() {
-    const int close_before = close_requested;
-    close_requested = 0;
-    take_events();
-    const int closed = close_requested;
-    close_requested = close_before;
-    if (closed != 0) throw ReplayStop{0, ""};
-    int count = 0;
-    const Uint8 *held = SDL_GetKeyState(&count);
-    if (count < SDLK_LAST) return;
-    auto down = [held](SDLKey key) { return held[key] != 0 || key_went_down(key) != 0; };
-    if (down(SDLK_q) || down(SDLK_ESCAPE)) throw ReplayStop{0, ""};
-    static Uint8 viewer[SDLK_LAST];
-    memset(viewer, 0, sizeof viewer);
-    for (const SDLKey key : {SDLK_F11, SDLK_RETURN, SDLK_LALT, SDLK_RALT})
-        viewer[key] = down(key) ? 1 : 0;
-    watch_full_screen_keys(viewer);
+    Uint8 keys[SDLK_LAST];
+    int closed = 0;
+    read_viewer_keys(keys, &closed);
+    if (viewer_quits(keys, closed)) throw ReplayStop{0, ""};
+    if (viewer_pause_pressed(keys)) hold_viewer_paused();
 }
 }  // namespace
+
+bool replay_shown() { return replay_mode == ReplayMode::verifying && watching; }
 
 bool play_back_keys(Uint8 *keys, Uint8 *went_down, int *close, int *focus_lost) {
     if (replay_mode != ReplayMode::verifying) return false;
@@ -449,6 +485,8 @@ void finish_playback() {
 
 void stop_playback() {
     if (replay_mode != ReplayMode::verifying) return;
+    // A playing left in the middle of a level leaves the level's clock watch on.
+    watch_for_stalls(false);
     clock_hooks = saved_hooks;
     random_hook = random_before;
     replay_mode = ReplayMode::off;
@@ -484,6 +522,7 @@ int watch_replay(const char *path) {
     // The passes wait as long as they did while the game was recorded.
     clock_hooks.delay = saved_hooks.delay;
     watching = true;
+    viewer_pause_was_down = false;
     int status = 0;
     try {
         if (game_main() != 0) {

@@ -73,7 +73,10 @@ uint64_t world_hash();
 // a file that is not a replay this game can play.
 int verify_replay(const char *path);
 // --replay FILE: shows the recorded game in the window at its own pace, with
-// its sound. The window's close button, q or ESC end it; F11 and Alt+Enter
-// switch full screen; other keys do nothing. 0 at its end, 1 when it differs
+// its sound and a small "Replay" in the corner. The window's close button, q
+// or ESC end it; p or Pause pause it and play it on; F11, Alt+Enter and m do
+// what they do on every screen; other keys do nothing. 0 at its end, 1 when it differs
 // from the recording, 2 for a file that is not a replay this game can play.
 int watch_replay(const char *path);
+// True while --replay shows a recorded game.
+bool replay_shown();

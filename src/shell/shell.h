@@ -88,6 +88,10 @@ extern int close_requested;
 // focus_lost is 1 when this reading found that the window lost the keyboard
 // or was minimised since the last one.
 int key_went_down(SDLKey key);
+// 1 when `key` went down since the last reading with Alt held at that moment,
+// as its own event tells: however quick the taps, Alt let go by the reading
+// or pressed after the key do not change it.
+int key_went_down_with_alt(SDLKey key);
 // The first half of read_keys(): empties SDL's event queue, noting the keys
 // that went down (key_went_down), a request to close the window
 // (close_requested) and a loss of focus that still holds (focus_lost).
@@ -100,14 +104,22 @@ extern int focus_lost;
 
 // F11 and Alt+Enter, watched by read_keys() on the keys as this screen sees
 // them: a new press of either toggles full screen once, however long it is
-// held. The RETURN of an Alt+Enter (RETURN going down while Alt is held) reads
-// as released until it is let go, so it means nothing to the screens. Answers 1
+// held. The RETURN of an Alt+Enter (RETURN going down while Alt is held, as
+// its key-down event tells; the keys as read when no event was taken) reads as
+// released until it is let go, so it means nothing to the screens. Answers 1
 // when it toggled.
 int watch_full_screen_keys(Uint8 *keys);
 // 'm', watched by read_keys() the same way: a new press mutes or unmutes the
 // music and effects once, however long it is held. No screen reads 'm'.
 // Answers 1 when it toggled.
 int watch_mute_key(const Uint8 *keys);
+
+// While a recorded game is shown (the title's demo, --replay): the keys the
+// viewer holds or tapped since the last look, read from SDL itself (the
+// recorded game reads its own), into `keys` (SDLK_LAST bytes). F11, Alt+Enter
+// and m act on them as on every screen; the RETURN of an Alt+Enter reads as
+// released. `closed` is 1 when the window's close button was pressed.
+void read_viewer_keys(Uint8 *keys, int *closed);
 
 // The keys that matter on the title screen, as the line under its panel
 // names them: the pad's buttons too while one is open.
