@@ -106,6 +106,7 @@ const Uint8 *last_keys() { return seen; }
 void read_viewer_keys(Uint8 *keys, int *closed) {
     const int close_before = close_requested, focus_before = focus_lost;
     close_requested = 0;
+    SDL_PumpEvents();
     take_events();
     *closed = close_requested;
     // The recorded game's close request and focus are its own.
