@@ -1,6 +1,7 @@
 // Recording onto a file: the recording is written beside its place and put
-// there when the game ends, so that a replay already there is never lost, and
-// a game ended abruptly leaves what it recorded.
+// there when the game ends, so that a replay already there is never lost, a
+// game ended abruptly leaves what it recorded, and Ctrl+C or SIGTERM end a
+// recorded game as the close button does, with the recording whole.
 #include <SDL.h>
 #include <dirent.h>
 #include <fcntl.h>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "platform/replay_file.h"
+#include "platform/stop_signals.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
 #include "support.h"
@@ -328,7 +330,125 @@ TEST(RecordingInPlace, ThoseThatCannotBeRecordedOntoAreRefusedAndLeftAsTheyWere)
     EXPECT_EQ(std::vector<std::string>{}, names_in(folder / "games"));
 }
 
+// A caught signal, in the test program: the game goes on, the next reading of
+// the keys has the close request, and it is recorded as the close button's.
+class CaughtSignal : public ::testing::TestWithParam<int> {
+  protected:
+    void SetUp() override { ASSERT_EQ(0, open_game_graphics()) << SDL_GetError(); }
+    void TearDown() override {
+        release_all_keys();
+        close_game_graphics();
+    }
+};
+
+TEST_P(CaughtSignal, EndsTheGameAsTheCloseButtonDoesThenEndsTheProcess) {
+    const int signal_number = GetParam();
+    const int other = signal_number == SIGINT ? SIGTERM : SIGINT;
+    ScratchFolder folder;
+    const std::string target = folder / "game.rep";
+    char error[300];
+    ASSERT_EQ(0, start_recording(target.c_str(), error, sizeof error)) << error;
+    catch_stop_signals();
+    release_all_keys();
+    read_keys();
+    EXPECT_EQ(0, close_requested);
+
+    raise(signal_number);
+    EXPECT_EQ(signal_number, caught_stop_signal());
+    const Uint8 *keys = read_keys();
+    EXPECT_EQ(1, close_requested);
+    EXPECT_EQ(0, keys[SDLK_q]);
+    // A second signal, either one, ends the process at once.
+    for (const int s : {signal_number, other}) {
+        struct sigaction now;
+        ASSERT_EQ(0, sigaction(s, nullptr, &now));
+        EXPECT_EQ(SIG_DFL, now.sa_handler) << "signal " << s;
+    }
+    EXPECT_EXIT(raise(other), testing::KilledBySignal(other), "");
+
+    stop_recording();
+    const Bytes bytes = read_file(target);
+    char problem[300];
+    ASSERT_EQ(0, replay_check(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
+                              problem, sizeof problem))
+        << problem;
+    ASSERT_EQ(0, start_playback(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(),
+                                "recording", error, sizeof error))
+        << error;
+    static Uint8 played[SDLK_LAST], went_down[SDLK_LAST];
+    int close = 0, focus_lost = 0;
+    play_back_keys(played, went_down, &close, &focus_lost);
+    EXPECT_EQ(0, close);
+    play_back_keys(played, went_down, &close, &focus_lost);
+    EXPECT_EQ(1, close) << "the close request was not recorded";
+    try {
+        finish_playback();
+    } catch (const ReplayStop &stop) {
+        EXPECT_EQ(0, stop.status) << stop.line;
+    }
+    stop_playback();
+
+    // Once the recording is in place, the process ends by the signal caught.
+    EXPECT_EXIT(end_by_caught_stop_signal(), testing::KilledBySignal(signal_number), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(StopSignals, CaughtSignal, ::testing::Values(SIGINT, SIGTERM),
+                         [](const testing::TestParamInfo<int> &info) {
+                             return std::string(info.param == SIGINT ? "SIGINT" : "SIGTERM");
+                         });
+
 // --- The built game ---------------------------------------------------------
+
+// Ctrl+C or SIGTERM sent to a recorded game on its title screen: it ends by
+// that signal, as the shell expects, and leaves a whole recording in place of
+// the old one, which --verify plays to its end. Without a recording, the
+// signal ends the game at once.
+TEST(RecordedGame, EndedByASignalLeavesAWholeRecordingInPlace) {
+    const struct {
+        const char *name;
+        int signal_number;
+        bool recording;
+    } cases[] = {
+        {"Ctrl+C", SIGINT, true},
+        {"SIGTERM", SIGTERM, true},
+        {"SIGTERM, no recording", SIGTERM, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchFolder folder;
+        const std::string target = folder / "game.rep";
+        write_file(target, old_replay());
+        const std::vector<std::string> args =
+            c.recording ? std::vector<std::string>{"--record", target} : std::vector<std::string>{};
+        const pid_t pid = start_brinehop(args, folder / "stderr");
+        ASSERT_LT(0, pid);
+        const std::string part = target + ".part-" + std::to_string(pid) + "-0";
+        if (c.recording) {
+            // Started, and on its title screen: some passes are recorded.
+            ASSERT_TRUE(wait_for_recording(pid, part, target, old_replay(), header_size + 20))
+                << read_file(folder / "stderr");
+        } else {
+            usleep(1500000);
+        }
+        ASSERT_EQ(0, kill(pid, c.signal_number));
+        const int status = wait_for_end(pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "ended with status " << WEXITSTATUS(status);
+        EXPECT_EQ(c.signal_number, WTERMSIG(status));
+        const std::string err = read_file(folder / "stderr");
+        EXPECT_EQ(std::string::npos, err.find("brinehop: ")) << err;
+        if (!c.recording) {
+            EXPECT_EQ(old_replay(), read_file(target));
+            continue;
+        }
+        EXPECT_EQ(-1, file_size(part)) << "the part file was left";
+        EXPECT_NE(old_replay(), read_file(target));
+        const ExeRun run = run_brinehop("--verify '" + target + "'", folder / "verify_stderr");
+        EXPECT_EQ(0, run.status) << run.out << run.err;
+        EXPECT_NE(std::string::npos, run.out.find("0 levels, 0 fish eaten, every level ended "
+                                                  "as recorded"))
+            << run.out;
+    }
+}
 
 // A recorded game that ends abruptly (SIGKILL) leaves the old replay whole and
 // its own part file, which --verify and --replay play up to where it stops.
