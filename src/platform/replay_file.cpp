@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -407,7 +408,76 @@ bool replay_close_writer(ReplayWriter *writer) {
     if (writer->file == nullptr) return false;
     settle_repeats(writer);
     bool ok = replay_flush(writer);
+    // On disk before it is put in place of an older one: a machine that goes
+    // down just after never finds an empty file there. Pipes and the like
+    // cannot be synced, and need not be.
+    if (ok && fsync(fileno(writer->file)) != 0 && errno != EINVAL && errno != EROFS) ok = false;
     if (fclose(writer->file) != 0) ok = false;
     writer->file = nullptr;
     return ok;
+}
+
+FILE *replay_create(const char *target, ReplayPlace *place, char *error, size_t error_size) {
+    // What is there already is opened for writing but never written: a file
+    // the player may not write is refused as before.
+    const int old = open(target, O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (old < 0 && errno != ENOENT) {
+        snprintf(error, error_size, "cannot create %s: %s", target, strerror(errno));
+        return nullptr;
+    }
+    if (old >= 0) {
+        struct stat info;
+        if (fstat(old, &info) != 0 || !S_ISREG(info.st_mode)) {
+            snprintf(error, error_size, "%s is not a regular file; not recording onto it", target);
+            close(old);
+            return nullptr;
+        }
+        unsigned char start[sizeof replay_magic];
+        const ssize_t got = read(old, start, sizeof start);
+        close(old);
+        if (got < 0 || (got > 0 && !replay_has_magic(start, static_cast<size_t>(got)))) {
+            snprintf(error, error_size, "%s exists and is not a replay; not overwriting it",
+                     target);
+            return nullptr;
+        }
+    }
+    // Through a symbolic link, the replay it leads to is replaced, not the link.
+    struct stat link;
+    char resolved[PATH_MAX];
+    const char *final_name = target;
+    if (old >= 0 && lstat(target, &link) == 0 && S_ISLNK(link.st_mode) &&
+        realpath(target, resolved) != nullptr)
+        final_name = resolved;
+    if (strlen(final_name) >= sizeof place->target) {
+        snprintf(error, error_size, "cannot create %s: %s", target, strerror(ENAMETOOLONG));
+        return nullptr;
+    }
+    snprintf(place->target, sizeof place->target, "%s", final_name);
+    // A name of its own: another game recording onto the same file at the
+    // same time writes into another part file.
+    static unsigned parts_made = 0;
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 100; tries++) {
+        snprintf(place->part, sizeof place->part, "%s.part-%ld-%u", place->target,
+                 static_cast<long>(getpid()), parts_made++);
+        fd = open(place->part, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    FILE *file = fd < 0 ? nullptr : fdopen(fd, "wb");
+    if (file == nullptr) {
+        snprintf(error, error_size, "cannot create %s: %s", target, strerror(errno));
+        if (fd >= 0) {
+            close(fd);
+            unlink(place->part);
+        }
+        return nullptr;
+    }
+    return file;
+}
+
+int replay_put_in_place(const ReplayPlace *place, char *error, size_t error_size) {
+    if (rename(place->part, place->target) == 0) return 0;
+    snprintf(error, error_size, "cannot put the recording in place as %s: %s", place->target,
+             strerror(errno));
+    return -1;
 }

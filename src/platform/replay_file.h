@@ -109,8 +109,26 @@ void replay_write_game_end(ReplayWriter *writer);
 // Hands what has been written so far to the system, so that a game ended
 // abruptly leaves a replay that verifies up to here. False after any failure.
 bool replay_flush(ReplayWriter *writer);
-// Flushes and closes the file. False after any failure.
+// Flushes and closes the file, once the system holds it on disk. False after
+// any failure.
 bool replay_close_writer(ReplayWriter *writer);
+
+// A recording is written into a file of its own beside the place it is meant
+// for, FILE.part-PID-N, and put in place once the game ends: until then a
+// replay already at FILE is left whole, and a game that ends abruptly leaves
+// the part file, which plays up to where it stops.
+struct ReplayPlace {
+    char target[4096];  // where the recording goes
+    char part[4200];    // the file it is written into until then
+};
+// Checks what is at `target`: nothing, or a regular file that is a replay (or
+// empty) and may be written. Then creates the part file beside it, new, for
+// writing. The open file, or nullptr with a message in `error` and nothing
+// created or changed.
+FILE *replay_create(const char *target, ReplayPlace *place, char *error, size_t error_size);
+// Puts the part file in place of the target. 0, or -1 with a message in
+// `error`: the part file is still there.
+int replay_put_in_place(const ReplayPlace *place, char *error, size_t error_size);
 
 // True when `data` begins with the magic word.
 bool replay_has_magic(const unsigned char *data, size_t size);

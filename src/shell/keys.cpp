@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "platform/stop_signals.h"
 #include "shell/pad.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
@@ -45,6 +46,7 @@ void take_events() {
         }
     }
     if (keyboard_lost || window_lost) focus_lost = 1;
+    if (caught_stop_signal() != 0) close_requested = 1;  // Ctrl+C or SIGTERM while recording
 }
 
 void begin_screen(GameScreen shown) {

@@ -1,6 +1,7 @@
 #include <cstdio>
 
 #include "platform/startup_guards.h"
+#include "platform/stop_signals.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
 
@@ -21,8 +22,15 @@ int main(int argc, char **argv) {
                 fprintf(stderr, "brinehop: %s\n", error);
                 return 1;
             }
+            // Ctrl+C or SIGTERM from here on ends the game as the close button
+            // does; once the recording is in place, the signal ends the process.
+            catch_stop_signals();
             const int status = game_main();
             stop_recording();
+            if (caught_stop_signal() != 0) {
+                SDL_Quit();
+                end_by_caught_stop_signal();
+            }
             return status;
         }
         case ReplayUse::none:

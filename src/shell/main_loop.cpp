@@ -1,6 +1,5 @@
 #include <SDL_ttf.h>
 
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
@@ -9,6 +8,7 @@
 #include "platform/display_path.h"
 #include "platform/pad_device.h"
 #include "platform/startup_guards.h"
+#include "platform/stop_signals.h"
 #include "platform/x11_display.h"
 #include "presentation/backdrop.h"
 #include "presentation/text.h"
@@ -56,9 +56,12 @@ int start_up() {
     atexit(SDL_Quit);
     // SDL turns SIGINT and SIGTERM into quit events, which the game would
     // only see at its next reading of the keys; let them end the process at
-    // once, as they would any other program.
-    signal(SIGINT, SIG_DFL);
-    signal(SIGTERM, SIG_DFL);
+    // once, as they would any other program. While a game is recorded they end
+    // it as the close button does, so that the recording is whole.
+    if (replay_mode == ReplayMode::recording)
+        catch_stop_signals();
+    else
+        stop_signals_end_at_once();
     SDL_EnableKeyRepeat(0, 30);
     if (init_graphics() == 1) return 1;
     // Making the window may have restarted SDL's video, which sets SDL's own

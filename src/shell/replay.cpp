@@ -1,9 +1,5 @@
 #include "shell/replay.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -43,6 +39,15 @@ ReplayKeyChange changes[SDLK_LAST];
 Uint8 key_state(Uint8 held, Uint8 went_down) {
     return static_cast<Uint8>((held != 0 ? replay_key_held : 0) |
                               (went_down != 0 ? replay_key_went_down : 0));
+}
+
+ReplayPlace place;     // where start_recording() writes, and puts the recording
+bool placing = false;  // the recording goes in place when it stops
+
+void give_back_clock() {
+    clock_hooks.ticks = clock_source;
+    random_hook = random_before;
+    replay_mode = ReplayMode::off;
 }
 
 Uint32 recording_ticks() {
@@ -165,36 +170,17 @@ unsigned game_seed() {
 }
 
 int start_recording(const char *path, char *error, size_t error_size) {
-    const int fd = open(path, O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        snprintf(error, error_size, "cannot create %s: %s", path, strerror(errno));
-        return -1;
-    }
-    struct stat info;
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        snprintf(error, error_size, "%s is not a regular file; not recording onto it", path);
-        close(fd);
-        return -1;
-    }
-    unsigned char start[sizeof replay_magic];
-    const ssize_t got = read(fd, start, sizeof start);
-    if (got < 0 || (got > 0 && !replay_has_magic(start, static_cast<size_t>(got)))) {
-        snprintf(error, error_size, "%s exists and is not a replay; not overwriting it", path);
-        close(fd);
-        return -1;
-    }
-    FILE *file = ftruncate(fd, 0) == 0 ? fdopen(fd, "wb") : nullptr;
-    if (file == nullptr) {
-        snprintf(error, error_size, "cannot create %s: %s", path, strerror(errno));
-        close(fd);
-        return -1;
-    }
+    FILE *file = replay_create(path, &place, error, error_size);
+    if (file == nullptr) return -1;
     record_onto(file, static_cast<uint32_t>(time(nullptr)));
     if (!replay_flush(&writer)) {
-        snprintf(error, error_size, "cannot write %s", path);
-        stop_recording();
+        snprintf(error, error_size, "cannot write %s", place.part);
+        replay_close_writer(&writer);
+        remove(place.part);
+        give_back_clock();
         return -1;
     }
+    placing = true;
     return 0;
 }
 
@@ -214,11 +200,24 @@ void record_onto(FILE *file, uint32_t seed) {
 void stop_recording() {
     if (replay_mode != ReplayMode::recording) return;
     replay_write_game_end(&writer);
-    if (!replay_close_writer(&writer))
-        fputs("brinehop: the recording could not be written\n", stderr);
-    clock_hooks.ticks = clock_source;
-    random_hook = random_before;
-    replay_mode = ReplayMode::off;
+    const bool written = replay_close_writer(&writer);
+    give_back_clock();
+    const bool put_in_place = placing;
+    placing = false;
+    if (!written && !put_in_place) fputs("brinehop: the recording could not be written\n", stderr);
+    if (!put_in_place) return;
+    // A recording that could not be written whole never takes the place of
+    // what was there: it stays where it was written.
+    if (!written) {
+        fprintf(stderr,
+                "brinehop: the recording could not be written whole; what was written is in "
+                "%s, and %s is as it was\n",
+                place.part, place.target);
+        return;
+    }
+    char error[sizeof place.target + 100];
+    if (replay_put_in_place(&place, error, sizeof error) != 0)
+        fprintf(stderr, "brinehop: %s; the recording is in %s\n", error, place.part);
 }
 
 void hold_clock(bool held) { clock_held = held; }
@@ -241,11 +240,16 @@ void record_keys(const Uint8 *keys, const Uint8 *went_down, int close, int focus
     replay_write_keys(&writer, changes, count);
     // Once a pass: a game that ends abruptly leaves a replay up to here.
     if (!replay_flush(&writer)) {
-        fputs("brinehop: the recording could not be written; it stops here\n", stderr);
+        if (placing)
+            fprintf(stderr, "brinehop: the recording could not be written; it stops here, in %s\n",
+                    place.part);
+        else
+            fputs("brinehop: the recording could not be written; it stops here\n", stderr);
         fclose(writer.file);
         writer.file = nullptr;
         clock_hooks.ticks = clock_source;
         replay_mode = ReplayMode::off;
+        placing = false;
     }
 }
 

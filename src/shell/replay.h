@@ -25,12 +25,16 @@ struct ReplayStop {
 // The seed start_up() gives srand(): the recording's while one plays back.
 unsigned game_seed();
 
-// Creates `path` and records the game onto it. A file that exists and is not a
-// replay is left as it is. 0, or -1 with a message in `error`.
+// Records the game for `path`: into a part file beside it, which
+// stop_recording() puts in place, so that a replay already there stays whole
+// until the game ends. A file that exists and is not a replay is left as it
+// is. 0, or -1 with a message in `error`.
 int start_recording(const char *path, char *error, size_t error_size);
 // Records onto an open file with the given seed, over the clock now in use.
 void record_onto(FILE *file, uint32_t seed);
-// Writes the game's end, closes the file and gives the clock back.
+// Writes the game's end, closes the file and gives the clock back; a
+// recording start_recording() began is put in place, or stays in its part
+// file, said on standard error, when it could not be written whole or moved.
 void stop_recording();
 
 // Plays back the recording in `data` (`size` bytes), checked as a whole first:
