@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The title's demo in a real window: left alone, the title shows for 20
 # seconds and then a level plays by itself with "Demo" in small white letters
-# edged in dark in the top left corner, the HUD at the top right. RETURN ends
+# edged in dark in the top left corner, the HUD at the top right. m, Alt+Enter
+# and F11 let it play on. RETURN ends
 # it at once: the title is back and stays, the RETURN that ended the demo
 # starting no game; 'q' then ends the game with status 0, with nothing said
 # about the demo on standard error.
@@ -13,12 +14,6 @@ trap 'stop_display; rm -rf "$work"' EXIT
 
 [ -s "$run_dir/data/demo.rep" ] || fail "no data/demo.rep in $run_dir"
 
-# White pixels with a dark one within 2 pixels, in the corner where the mark goes.
-mark_pixels() {
-  local white edged
-  read -r white edged < <(edged_white_pixels "$1" 80x26+0+0)
-  echo "$edged"
-}
 # The title: no HUD strip, the pulsing teal panel in the middle, no mark.
 title_shows() {
   ! is_teal "$1" 638 2 && is_teal_panel "$1" && (( $(mark_pixels "$1") < 20 ))
@@ -60,6 +55,17 @@ for picture in demo demo-later; do
 done
 moved=$(compare -metric AE "$work/demo-sea.png" "$work/demo-later-sea.png" null: 2>&1) || true
 (( ${moved%% *} > 200 )) || fail "the demo's level does not move: $moved pixels changed under the water"
+
+# m, Alt+Enter and F11, quick taps as a player makes them, act as on every
+# screen and let the demo play on: its level and its mark are still there.
+for key in m alt+Return F11 m; do
+  tap "$key"
+  sleep 0.3
+done
+sleep 0.3
+shot "$work/demo-keys.png"
+is_teal "$work/demo-keys.png" 638 2 && (( $(mark_pixels "$work/demo-keys.png") >= 40 )) ||
+  fail "m, Alt+Enter or F11 ended the demo"
 
 # RETURN ends the demo and starts nothing, however long it is held.
 press Return 1

@@ -48,17 +48,7 @@ rate=$(disk_audio_rate "$end_at" "$elapsed")
 frame=4 # 16-bit stereo
 settle=$((rate * 15 / 10 * frame))  # 1.5 s for the key to be read and the mixer's buffers to pass, on a loaded machine too
 
-# "rms peak" of the bytes from $1 to $2 of the output.
-slice() {
-  local from=$(($1 / frame)) to=$(($2 / frame))
-  ((to - from > rate / 2)) || fail "a slice of under half a second ($from to $to frames at $rate Hz)"
-  sox -t raw -r "$rate" -e signed -b 16 -c 2 "$raw" -n trim "${from}s" "$((to - from))s" stat 2>&1 | awk -F: '
-    /^Maximum amplitude/ { high = $2 + 0 }
-    /^Minimum amplitude/ { low = $2 + 0 }
-    /^RMS +amplitude/    { rms = $2 + 0 }
-    END { if (rms == "") exit 1; printf "%.5f %.5f\n", rms, (high > -low ? high : -low) + 0 }' ||
-    fail "sox could not read the slice $from to $to"
-}
+slice() { disk_audio_slice "$raw" "$rate" "$1" "$2"; }
 
 read -r before_rms _ < <(slice $((rate * 15 / 10 * frame)) "$mute_at")
 read -r muted_rms muted_peak < <(slice $((mute_at + settle)) "$unmute_at")

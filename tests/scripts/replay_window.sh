@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # --replay FILE in a real window under a window manager (openbox): a recorded
-# game plays at its own pace to its end and the game ends with 0; the keys of
-# the game (RETURN, the arrows, h, n, y, p, SPACE) do nothing to it, for it
-# still ends as recorded; F11 switches it full screen and back; ESC, q and
-# the window's close button each end it at once with 0.
+# game plays at its own pace to its end and the game ends with 0, with a
+# "Replay" mark in the corner and no line of keys under the title; the keys of
+# the game (RETURN, the arrows, h, n, y, SPACE) do nothing to it, for it still
+# ends as recorded; F11 switches it full screen and back; p holds it still and
+# plays it on, and it still ends as recorded; m silences it; ESC, q and the
+# window's close button each end it at once with 0.
 set -euo pipefail
 exe=$1 run_dir=$2 build_dir=$3
 . "$(dirname "$0")/lib/window.bash"
+. "$(dirname "$0")/lib/disk_audio.bash"
 replays=$(cd "$(dirname "$0")/../replays" && pwd)
 work=$(mktemp -d)
 trap 'stop_display; [ -z "${wm_pid:-}" ] || kill "$wm_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
 
-for tool in openbox xwininfo xprop; do
+for tool in openbox xwininfo xprop sox; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed (tools/install-deps.sh test)"; exit 77; }
 done
 
@@ -23,7 +26,14 @@ start_openbox
 # player's keys pressed meanwhile are not the recording's.
 game_log="$work/whole.log" start_game --replay "$replays/quit_title_scores.rep"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
-for key in Return Left Right Up Down space h n y p; do
+# Its title: the mark, and under the panel no line of keys.
+sleep 0.5
+shot "$work/title.png"
+read -r title_h < <(identify -format '%h\n' "$run_dir/data/images/title.png")
+read -r band_white _ < <(edged_white_pixels "$work/title.png" "640x40+0+$((240 + title_h / 2 + 4))")
+(( $(mark_pixels "$work/title.png") >= 40 )) || fail "no Replay mark on the replay's title"
+(( band_white < 30 )) || fail "a line of keys under the replay's title ($band_white white pixels)"
+for key in Return Left Right Up Down space h n y; do
   tap "$key"
   sleep 0.2
 done
@@ -40,6 +50,45 @@ fi
 wait_game 40
 [ "$game_status" = 0 ] || fail "a replay shown to its end should end with 0, got $game_status: $(cat "$work/whole.log")"
 [ ! -s "$work/whole.log" ] || fail "a replay shown to its end should say nothing, it said: $(cat "$work/whole.log")"
+
+# A won level, heard through SDL's disk driver: m taken 2 s in silences it;
+# then p holds the picture still with "Paused" over it, p again plays it on,
+# and it ends as recorded.
+raw=$work/paused.raw
+started=$(date +%s.%N)
+SDL_DISKAUDIOFILE=$raw GAME_AUDIO=disk game_log="$work/paused.log" start_game --replay "$replays/won_level_next_close.rep"
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+sleep 2
+mute_at=$(stat -c %s "$raw")
+tap m
+sleep 2.5
+quiet_to=$(stat -c %s "$raw")
+tap p
+sleep 0.5
+shot "$work/paused.png"
+sleep 1.5
+shot "$work/paused-later.png"
+is_teal "$work/paused.png" 638 2 || fail "the replay's level should show as it pauses"
+(( $(mark_pixels "$work/paused.png") >= 40 )) || fail "no Replay mark in the replay's level"
+held=$(compare -metric AE "$work/paused.png" "$work/paused-later.png" null: 2>&1) || true
+[ "$held" = 0 ] || fail "p should hold the replay still: $held pixels changed in 1.5 s"
+tap p
+sleep 1
+shot "$work/resumed.png"
+moved=$(compare -metric AE "$work/paused-later.png" "$work/resumed.png" null: 2>&1) || true
+(( ${moved%% *} > 200 )) || fail "p again should play the replay on: $moved pixels changed"
+wait_game 40
+[ "$game_status" = 0 ] || fail "a replay paused and played on should end as recorded with 0, got $game_status: $(cat "$work/paused.log")"
+# SDL's disk driver says it writes a file; the game itself says nothing.
+said=$(grep -v -e 'SDL disk' -e 'Writing to file' -e '^ *$' "$work/paused.log" || true)
+[ -z "$said" ] || fail "a replay paused and played on should say nothing, it said: $said"
+elapsed=$(awk -v s="$started" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')
+rate=$(disk_audio_rate "$(stat -c %s "$raw")" "$elapsed")
+read -r heard_rms _ < <(disk_audio_slice "$raw" "$rate" $((rate / 2 * 4)) "$mute_at")
+read -r muted_rms muted_peak < <(disk_audio_slice "$raw" "$rate" $((mute_at + rate * 15 / 10 * 4)) "$quiet_to")
+echo "replay sound: RMS $heard_rms before m, peak $muted_peak after it ($rate Hz)"
+awk -v r="$heard_rms" 'BEGIN { exit !(r > 0.002) }' || fail "no sound in the replay before m: RMS $heard_rms"
+awk -v p="$muted_peak" 'BEGIN { exit !(p < 0.00003) }' || fail "m should silence the replay: peak $muted_peak"
 
 # A won level: stopped mid-level by ESC, by q and by the close button.
 for stop in Escape q close; do

@@ -14,3 +14,16 @@ disk_audio_rate() {
     }
     print best }'
 }
+
+# "rms peak" of the bytes from $3 to $4 of the raw 16-bit stereo recording $1
+# at $2 Hz; fails the script on a slice of under half a second.
+disk_audio_slice() {
+  local raw=$1 rate=$2 from=$(($3 / 4)) to=$(($4 / 4))
+  ((to - from > rate / 2)) || fail "a slice of under half a second ($from to $to frames at $rate Hz)"
+  sox -t raw -r "$rate" -e signed -b 16 -c 2 "$raw" -n trim "${from}s" "$((to - from))s" stat 2>&1 | awk -F: '
+    /^Maximum amplitude/ { high = $2 + 0 }
+    /^Minimum amplitude/ { low = $2 + 0 }
+    /^RMS +amplitude/    { rms = $2 + 0 }
+    END { if (rms == "") exit 1; printf "%.5f %.5f\n", rms, (high > -low ? high : -low) + 0 }' ||
+    fail "sox could not read the slice $from to $to"
+}

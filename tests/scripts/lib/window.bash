@@ -256,6 +256,14 @@ edged_white_pixels() {
     }'
 }
 
+# White pixels with a dark one within 2 pixels in the top left corner of
+# picture $1, where the small "Demo" or "Replay" mark goes.
+mark_pixels() {
+  local white edged
+  read -r white edged < <(edged_white_pixels "$1" 80x26+0+0)
+  echo "$edged"
+}
+
 # The game window's size, "WxH" (xwininfo), and a wait of up to 5 s for it to be $1.
 size() {
   xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
