@@ -3,7 +3,8 @@
 # the window whole as it was. Under one (openbox): F11
 # and Alt+Enter each switch the title to full screen (the window covers the
 # screen: sky and sea at their scaled places, black bars at the sides) and
-# back to 640 x 480; Alt+Enter leaves the title showing; F11 held for a second
+# back to 640 x 480; Alt+Enter leaves the title showing, however quick, and
+# switches every time, in a level too; F11 held for a second
 # switches once; in a level two switches and the level goes on (its HUD, and a
 # 'q' tap gives the quit prompt); --fullscreen starts full screen; --help and
 # --version print and end with 0. On classic SDL 1.2.15 (fetched into the
@@ -112,6 +113,27 @@ sleep 0.5
 shot "$work/after-alt-enter.png"
 is_teal "$work/after-alt-enter.png" 638 2 && fail "Alt+Enter on the title started a level"
 
+# Quick Alt+Enters as a player types them ($1 of them, xdotool key: the four
+# key events at once), then $2 with Alt held a moment and a quick RETURN as it
+# is let go: each one switches, the window ends as it began.
+quick_alt_enters() {
+  local i expect=1920x1080
+  for ((i = 1; i <= $1 + $2; i++)); do
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    if ((i <= $1)); then
+      xdotool key alt+Return
+    else
+      xdotool keydown alt sleep 0.15 key Return keyup alt
+    fi
+    wait_size $expect || fail "quick Alt+Enter $i of $(($1 + $2)): the window should be $expect, not $(size)"
+    if [ $expect = 1920x1080 ]; then expect=640x480; else expect=1920x1080; fi
+  done
+}
+quick_alt_enters 10 4
+sleep 0.5
+shot "$work/after-quick-alt-enters.png"
+is_teal "$work/after-quick-alt-enters.png" 638 2 && fail "a quick Alt+Enter on the title started a level"
+
 # F11 held for a second: one switch, seen as one change of size while held.
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 changes=0 last=$(size)
@@ -143,6 +165,7 @@ wait_size 640x480 || fail "F11 again in a level: the window should be 640x480, n
 sleep 0.5
 shot "$work/level-window.png"
 is_teal "$work/level-window.png" 638 2 || fail "no HUD in the level after two switches"
+quick_alt_enters 6 2
 kill -0 "$game_pid" || fail "the game ended in the level"
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool keydown q
