@@ -12,7 +12,7 @@ const char usage[] =
     "      --record FILE play and record the game onto FILE (a new file or a\n"
     "                    replay; any other file is left as it is)\n"
     "      --replay FILE show the recorded game in FILE at its own pace; q, ESC or\n"
-    "                    the close button end it, F11 switches full screen\n"
+    "                    the close button end it, p or Pause pauses it\n"
     "      --verify FILE play the recorded game in FILE back unseen, as fast as it\n"
     "                    goes, and tell whether every level ended as recorded:\n"
     "                    status 0 when all did, 1 when one did not, 2 when FILE\n"
