@@ -78,31 +78,6 @@ Bytes old_replay() {
     return read_file(std::string(BRINEHOP_SOURCE_DIR) + "/tests/replays/quit_title_scores.rep");
 }
 
-struct ExeRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the built game with `words` in its run-time folder on the dummy
-// drivers, to its end.
-ExeRun run_brinehop(const std::string &words, const std::string &err_path) {
-    const std::string command = std::string("cd '") + BRINEHOP_RUN_DIR +
-                                "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL "
-                                "120 '" +
-                                BRINEHOP_EXE + "' " + words + " 2>'" + err_path + "'";
-    ExeRun run;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char chunk[256];
-    for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, got);
-    const int status = pclose(pipe);
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.err = read_file(err_path);
-    unlink(err_path.c_str());
-    return run;
-}
-
 // The built game started with `args` (after its name) on the dummy drivers,
 // its standard error into `err_path`; it goes on until it is waited for.
 pid_t start_brinehop(const std::vector<std::string> &args, const std::string &err_path) {

@@ -46,31 +46,6 @@ Bytes read_file(const std::string &path) {
     return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-struct ExeRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs the built game with `words` in its run-time folder on the dummy drivers.
-ExeRun run_brinehop(const std::string &words) {
-    const std::string err_path = scratch_path("stderr");
-    const std::string command = std::string("cd '") + BRINEHOP_RUN_DIR +
-                                "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL "
-                                "120 '" +
-                                BRINEHOP_EXE + "' " + words + " 2>'" + err_path + "'";
-    ExeRun run;
-    FILE *pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return run;
-    char chunk[256];
-    for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, got);
-    const int status = pclose(pipe);
-    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    run.err = read_file(err_path);
-    unlink(err_path.c_str());
-    return run;
-}
-
 Bytes varint(uint32_t value) {
     Bytes out;
     do {
@@ -385,7 +360,7 @@ TEST(ReplayFiles, ThoseThatCannotBePlayedAreRefusedWithStatus2AndWhy) {
         SCOPED_TRACE(c.name);
         const std::string path = scratch_path("broken");
         write_file(path, c.bytes);
-        const ExeRun run = run_brinehop("--verify '" + path + "'");
+        const ExeRun run = run_brinehop("--verify '" + path + "'", scratch_path("stderr"));
         unlink(path.c_str());
         EXPECT_EQ(2, run.status);
         EXPECT_EQ("", run.out);
@@ -409,7 +384,7 @@ TEST(ReplayFiles, ShowingOneIsRefusedAsVerifyingItIs) {
         SCOPED_TRACE(c.name);
         const std::string path = scratch_path("shown");
         write_file(path, c.bytes);
-        const ExeRun run = run_brinehop("--replay '" + path + "'");
+        const ExeRun run = run_brinehop("--replay '" + path + "'", scratch_path("stderr"));
         unlink(path.c_str());
         EXPECT_EQ(2, run.status);
         EXPECT_NE(std::string::npos, run.err.find("brinehop: " + path + ": ")) << run.err;
@@ -434,7 +409,7 @@ TEST(ReplayFiles, ATooLargeFileOrAFolderIsRefusedUnread) {
     } cases[] = {{large, "is too large for a replay"}, {folder, "is a folder, not a replay"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        const ExeRun run = run_brinehop("--verify '" + c.path + "'");
+        const ExeRun run = run_brinehop("--verify '" + c.path + "'", scratch_path("stderr"));
         EXPECT_EQ(2, run.status);
         EXPECT_NE(std::string::npos, run.err.find(c.says)) << run.err;
     }
@@ -450,7 +425,7 @@ TEST(ReplayFiles, ATooLargeFileOrAFolderIsRefusedUnread) {
     const std::string fifo = scratch_path("fifo");
     ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
     // One that nobody writes to reads as empty instead of waiting for ever.
-    const ExeRun run = run_brinehop("--verify '" + fifo + "'");
+    const ExeRun run = run_brinehop("--verify '" + fifo + "'", scratch_path("stderr"));
     EXPECT_EQ(2, run.status);
     EXPECT_NE(std::string::npos, run.err.find("an empty file, not a replay")) << run.err;
     unlink(fifo.c_str());
@@ -471,7 +446,7 @@ TEST(ReplayFiles, RecordingNeverOverwritesAFileThatIsNoReplay) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
-        const ExeRun run = run_brinehop("--record '" + c.path + "'");
+        const ExeRun run = run_brinehop("--record '" + c.path + "'", scratch_path("stderr"));
         EXPECT_EQ(1, run.status);
         EXPECT_EQ(0u, run.err.find("brinehop: ")) << run.err;
         EXPECT_NE(std::string::npos, run.err.find(c.says)) << run.err;
@@ -526,7 +501,7 @@ TEST(OptionsStrictness, FilesAreTakenAndMistakesRefused) {
 }
 
 TEST(OptionsStrictness, AMistakeIsToldOnStandardErrorWithStatus2AndNoGame) {
-    const ExeRun run = run_brinehop("--recrod game.rep");
+    const ExeRun run = run_brinehop("--recrod game.rep", scratch_path("stderr"));
     EXPECT_EQ(2, run.status);
     EXPECT_EQ("", run.out);
     EXPECT_EQ(

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <random>
 
 #include "audio/audio.h"
@@ -256,6 +258,24 @@ std::string make_run_copy() {
 }
 
 void remove_tree(const std::string &dir) { std::filesystem::remove_all(dir); }
+
+ExeRun run_brinehop(const std::string &words, const std::string &err_path) {
+    const std::string command = std::string("cd '") + BRINEHOP_RUN_DIR +
+                                "' && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy timeout -s KILL "
+                                "120 '" +
+                                BRINEHOP_EXE + "' " + words + " 2>'" + err_path + "'";
+    ExeRun run;
+    FILE *pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return run;
+    char chunk[256];
+    for (size_t got; (got = fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, got);
+    const int status = pclose(pipe);
+    if (WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    std::ifstream in(err_path, std::ios::binary);
+    run.err.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    unlink(err_path.c_str());
+    return run;
+}
 
 GameRun run_game(const std::string &dir, int timeout_s, const std::string &env) {
     // A game that does not end by itself within the time is killed.

@@ -115,6 +115,15 @@ int centred_text_mismatches(const char *text, int x, int y);
 std::string make_run_copy();
 void remove_tree(const std::string &dir);
 
+// The built game run to its end with `words` (as the shell reads them) in its
+// run-time folder on the dummy drivers, its standard error through `err_path`.
+struct ExeRun {
+    int status = -1;  // -1 when it did not exit by itself
+    std::string out;
+    std::string err;
+};
+ExeRun run_brinehop(const std::string &words, const std::string &err_path);
+
 struct GameRun {
     int status;          // exit status, or -1 when the game died of a signal
     std::string output;  // what it printed on standard output
