@@ -3,7 +3,10 @@
 // driver, and the options.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -173,5 +176,32 @@ TEST(Options, AnAnswerThatCannotBeWrittenFails) {
     if (full == nullptr) GTEST_SKIP() << "no /dev/full here";
     EXPECT_EQ(1, print_answer(OptionAnswer::help, full));
     fclose(full);
+}
+
+// The built game's answer into a pipe whose reader has gone: the write fails
+// and the game ends with 1, never by SIGPIPE (whatever the shell left it).
+TEST(Options, AnAnswerIntoAPipeWithNoReaderFailsWithoutDying) {
+    for (const char *option : {"--help", "--version"}) {
+        int ends[2];
+        ASSERT_EQ(0, pipe(ends));
+        close(ends[0]);
+        fflush(nullptr);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            dup2(ends[1], 1);
+            close(ends[1]);
+            signal(SIGPIPE, SIG_DFL);
+            execl(BRINEHOP_EXE, BRINEHOP_EXE, option, static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(ends[1]);
+        int status = 0;
+        ASSERT_EQ(pid, waitpid(pid, &status, 0));
+        EXPECT_TRUE(WIFEXITED(status)) << option << ": ended by signal " << WTERMSIG(status);
+        if (WIFEXITED(status)) {
+            EXPECT_EQ(1, WEXITSTATUS(status)) << option;
+        }
+    }
 }
 }  // namespace

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 
@@ -18,6 +19,8 @@ void open_closed_standard_streams() {
         }
     }
 }
+
+void survive_broken_pipes() { signal(SIGPIPE, SIG_IGN); }
 
 bool video_driver_serves(const char *driver, const char *chosen) {
     if (chosen != nullptr && chosen[0] != '\0') return true;

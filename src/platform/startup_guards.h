@@ -8,6 +8,15 @@
 // number and receives what a library writes there. Call first thing in main.
 void open_closed_standard_streams();
 
+// A write to a socket or pipe whose far end has gone (the X server killed
+// while a frame is sent to it, a closed pipe on standard output) fails with
+// EPIPE instead of raising SIGPIPE, whose default ends the process at once,
+// before the game can say why. The failure is then met where it surfaces:
+// Xlib hands it to the handler of a lost display (x11_display.h), the game's
+// own lines to the streams are checked where they matter. Call first thing
+// in main.
+void survive_broken_pipes();
+
 // Before SDL_Init: with no display, classic SDL 1.2 falls back to drawing in
 // letters through libcaca, whose terminal back end ends the whole process
 // where the terminal is unknown (TERM unset: "Error opening terminal"), before

@@ -7,6 +7,7 @@
 
 int main(int argc, char **argv) {
     open_closed_standard_streams();
+    survive_broken_pipes();
     const Options options = read_options(argc, argv);
     if (options.answer == OptionAnswer::error) return print_option_error(options, stderr);
     if (options.answer != OptionAnswer::play) return print_answer(options.answer, stdout);
