@@ -20,6 +20,10 @@ start_weston() {
   weston_dir=$(mktemp -d)
   chmod 700 "$weston_dir"
   wayland_socket=brinehop-$$-$RANDOM
+  # Xwayland's socket goes in /tmp/.X11-unix, which a booted system makes
+  # (and Xvfb makes for itself) but weston does not: without it weston fails
+  # to start, as in a fresh chroot or container.
+  [ -d /tmp/.X11-unix ] || { mkdir -p /tmp/.X11-unix && chmod 1777 /tmp/.X11-unix; }
   (XDG_RUNTIME_DIR=$weston_dir exec weston --backend="$backend-backend.so" --xwayland \
     --socket="$wayland_socket" --idle-time=0 --log="$weston_dir/log" "$@") >/dev/null 2>&1 &
   weston_pid=$!
