@@ -373,10 +373,11 @@ wait_size() {
 
 # shot_where PICTURE TEST [ARGS...]: a screenshot of the game's window into
 # PICTURE, then TEST PICTURE ARGS...: for wait_until, as in
-# `wait_until 30 shot_where "$work/level.png" is_teal 638 2`.
+# `wait_until 30 shot_where "$work/level.png" is_teal 638 2`. A window that
+# cannot be pictured yet (a restored one not mapped again) is not so yet.
 shot_where() {
   local picture=$1 test=$2
   shift 2
-  shot "$picture"
+  timeout 10 import -window "$window" "$picture" 2>/dev/null || return 1
   "$test" "$picture" "$@"
 }
