@@ -18,18 +18,14 @@ sea=$run_dir/data/images/sea3.png
 # The picture does make the library warn (on the dummy drivers, stderr kept).
 (cd "$work" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy exec env $(game_library_env) "$exe") >/dev/null 2>"$work/warning" &
 game_pid=$!
-for _ in $(seq 100); do grep -q 'libpng warning' "$work/warning" && break; sleep 0.1; done
+for _ in $(seq 600); do grep -q 'libpng warning' "$work/warning" && break; sleep 0.1; done
 kill "$game_pid"; wait "$game_pid" 2>/dev/null || true
 grep -q 'libpng warning' "$work/warning" || fail "the picture made no warning: $(cat "$work/warning")"
 
 start_display
 (cd "$work" && SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy exec env $(game_library_env) "$exe" 2>&-) >"$work/out" &
 game_pid=$!
-window=
-for _ in $(seq 100); do
-  window=$(xdotool search --name '^Brinehop$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-  sleep 0.1
-done
+wait_for_window || true
 [ -n "$window" ] || fail "no window; the game said: $(cat "$work/out")"
 check_sdl_library "$game_pid"
 [ "$(readlink "/proc/$game_pid/fd/2")" = /dev/null ] ||
@@ -38,7 +34,8 @@ check_sdl_library "$game_pid"
 # The title panel's teal corner, between (0,128,128) and (31,159,159), once drawn.
 read -r title_w title_h < <(identify -format '%w %h\n' "$work/data/images/title.png")
 shown=
-for _ in $(seq 25); do
+deadline=$((SECONDS + 30))
+while ((SECONDS < deadline)); do
   screenshot "$work/title.png" 2>/dev/null || true
   if [ -s "$work/title.png" ]; then
     corner=($(pixel "$work/title.png" $((320 - title_w / 2 + 1)) $((240 - title_h / 2 + 1))))
@@ -52,7 +49,7 @@ done
 [ -n "$shown" ] || fail "the title did not show (the game hangs in its first flip?)"
 
 press q
-wait_game 5
+wait_game 60
 [ "$game_status" = 0 ] || fail "the game should end with status 0 after 'q', got $game_status"
 [ ! -s "$work/out" ] || fail "the game printed: $(cat "$work/out")"
 echo "closed standard error: ok"

@@ -23,11 +23,11 @@ for run in $(seq "$runs"); do
   signal=$([ $((run % 2)) = 1 ] && echo KILL || echo TERM)
   start_weston_xwayland || fail "run $run: weston did not start"
   game_log="$work/out" game_err="$work/err" start_game || fail "run $run: no game window"
-  sleep 0.3
+  wait_passes 8
   press_in_window Return
   # In the level: the HUD strip along the top right.
   level=
-  for _ in $(seq 10); do
+  for _ in $(seq 150); do
     timeout 10 import -window "$window" "$work/level.png" 2>/dev/null &&
       is_teal "$work/level.png" 600 2 && { level=yes; break; }
     sleep 0.2

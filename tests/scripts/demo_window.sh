@@ -47,8 +47,17 @@ done
 [ -n "$demo" ] || fail "no demo with its mark 32 s after the start (the mark has $(mark_pixels "$work/demo.png") edged white pixels)"
 (( SECONDS - shown >= 19 )) || fail "the demo began before 20 s"
 echo "demo: began $((SECONDS - shown)) s after the window showed; mark: $(mark_pixels "$work/demo.png") edged white pixels"
-sleep 0.5
-shot "$work/demo-later.png"
+# Half a second of the game's passes on, then the level as checked below, once drawn.
+demo_moved_on() {
+  local moved
+  is_teal "$1" 638 2 || return 1
+  convert "$1" -crop 640x200+0+250 +repage "$work/demo-later-sea.png"
+  convert "$work/demo.png" -crop 640x200+0+250 +repage "$work/demo-sea.png"
+  moved=$(compare -metric AE "$work/demo-sea.png" "$work/demo-later-sea.png" null: 2>&1) || true
+  (( ${moved%% *} > 200 ))
+}
+wait_passes 13
+wait_until 30 shot_where "$work/demo-later.png" demo_moved_on || true
 is_teal "$work/demo-later.png" 638 2 || fail "the demo's level should still play half a second on"
 for picture in demo demo-later; do
   convert "$work/$picture.png" -crop 640x200+0+250 +repage "$work/$picture-sea.png"
@@ -62,23 +71,22 @@ for key in m alt+Return F11 m; do
   tap "$key"
   sleep 0.3
 done
-sleep 0.3
+wait_passes 8
 shot "$work/demo-keys.png"
 is_teal "$work/demo-keys.png" 638 2 && (( $(mark_pixels "$work/demo-keys.png") >= 40 )) ||
   fail "m, Alt+Enter or F11 ended the demo"
 
 # RETURN ends the demo and starts nothing, however long it is held.
 press Return 1
-sleep 0.3
-shot "$work/back.png"
+wait_until 30 shot_where "$work/back.png" title_shows || true
 title_shows "$work/back.png" || fail "RETURN should end the demo and show the title"
-sleep 1
+wait_passes 25
 shot "$work/back-later.png"
 title_shows "$work/back-later.png" || fail "the RETURN that ended the demo started a game"
 kill -0 "$game_pid" || fail "the game ended after the demo"
 
 press q
-wait_game 5
+wait_game 60
 [ "$game_status" = 0 ] || fail "the game should end with status 0 after 'q', got $game_status"
 if grep -q demo "$work/game.err"; then fail "the game said: $(cat "$work/game.err")"; fi
 [ -n "${KEEP_SCREENSHOTS:-}" ] && cp "$work"/*.png "$KEEP_SCREENSHOTS"/

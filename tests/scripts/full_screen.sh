@@ -42,9 +42,9 @@ read -r sky_w sky_h < <(identify -format '%w %h\n' "$sky")
 # No window manager yet: SDL would report a switch that leaves the window as
 # it is, showing a cut piece of the scaled picture. F11 changes nothing.
 game_log="$work/no-wm.log" start_game
-sleep 1
+wait_passes 25
 press F11
-sleep 1.5
+wait_passes 38
 [ "$(size)" = 640x480 ] || fail "F11 without a window manager: the window should stay 640x480, not $(size)"
 shot "$work/no-wm.png"
 for point in "5 10" "630 10" "5 470" "630 470"; do
@@ -54,12 +54,10 @@ for point in "5 10" "630 10" "5 470" "630 470"; do
     fail "F11 without a window manager: the whole title expected in the window, not at ($x,$y)"
 done
 press q
-wait_game 5
+wait_game 60
 [ "$game_status" = 0 ] || fail "q should end the game with 0 after F11 without a window manager, got $game_status"
 
 start_openbox
-
-# Waits up to 5 s for the window to have the size $1.
 
 # A tap of F11 or of Alt+Enter, held for $2 seconds (0.3 unless given).
 tap_keys() {
@@ -74,42 +72,66 @@ scaled_x() { echo $((240 + $1 * 9 / 4)); }
 scaled_y() { echo $(($1 * 9 / 4)); }
 
 # The title full screen: sky above the water line, sea below, black bars.
-check_full_screen_title() {
+# What is wrong with the screen's picture $1 (a file in $work), if anything.
+full_screen_title_fault() {
   local shot_file=$work/$1.png
-  import -window root "$shot_file"
   for x in 5 100 630; do
     close_colour "$(pixel "$shot_file" "$(scaled_x $x)" "$(scaled_y 10)")" \
-      "$(pixel "$sky" $((x % sky_w)) $((10 % sky_h)))" 16 || fail "$1: sky expected at game ($x,10)"
+      "$(pixel "$sky" $((x % sky_w)) $((10 % sky_h)))" 16 || { echo "$1: sky expected at game ($x,10)"; return; }
     close_colour "$(pixel "$shot_file" "$(scaled_x $x)" "$(scaled_y 470)")" \
-      "$(pixel "$sea" $((x % sea_w)) $(((470 - 240) % sea_h)))" 16 || fail "$1: sea expected at game ($x,470)"
+      "$(pixel "$sea" $((x % sea_w)) $(((470 - 240) % sea_h)))" 16 || { echo "$1: sea expected at game ($x,470)"; return; }
   done
   for point in "0 0" "120 540" "239 1079" "1680 0" "1800 540" "1919 1079"; do
     read -r x y <<<"$point"
-    close_colour "$(pixel "$shot_file" "$x" "$y")" "0 0 0" 0 || fail "$1: black bar expected at ($x,$y)"
+    close_colour "$(pixel "$shot_file" "$x" "$y")" "0 0 0" 0 || { echo "$1: black bar expected at ($x,$y)"; return; }
   done
   # The title, not a level: no HUD strip at the picture's top right.
-  is_teal "$shot_file" "$(scaled_x 638)" "$(scaled_y 2)" && fail "$1: a level started"
+  is_teal "$shot_file" "$(scaled_x 638)" "$(scaled_y 2)" && { echo "$1: a level started"; return; }
   return 0
+}
+# A picture of the screen as $1 that shows the title full screen.
+full_screen_title_shows() {
+  import -window root "$work/$1.png" && [ -z "$(full_screen_title_fault "$1")" ]
+}
+# After a switch: as much of the game's time as before its picture is taken
+# (half a second, or $2 passes), then the title full screen once drawn.
+check_full_screen_title() {
+  local fault
+  wait_passes "${2:-13}"
+  wait_until 30 full_screen_title_shows "$1" || true
+  fault=$(full_screen_title_fault "$1")
+  [ -z "$fault" ] || fail "$fault"
+}
+
+# Pictures of the game's window (in 640 x 480): a level shows (its HUD strip),
+# or does not.
+in_level() { is_teal "$1" 638 2; }
+not_in_level() { ! is_teal "$1" 638 2; }
+# The same full screen, a picture of the screen as $1.
+in_level_full_screen() {
+  import -window root "$1" && is_teal "$1" "$(scaled_x 638)" "$(scaled_y 2)"
+}
+# The quit prompt's wide box.
+quit_prompt() {
+  is_teal "$1" 200 229 && is_teal "$1" 320 229 && is_teal "$1" 440 229
 }
 
 game_log="$work/game.log" start_game
 wait_size 640x480 || fail "the window should start at 640x480, not $(size)"
-sleep 1
+wait_passes 25
 
 tap_keys F11
 wait_size 1920x1080 || fail "F11: the window should cover the screen, not $(size)"
-sleep 0.5
 check_full_screen_title f11
 tap_keys F11
 wait_size 640x480 || fail "F11 again: the window should be 640x480, not $(size)"
 
 tap_keys alt+Return
 wait_size 1920x1080 || fail "Alt+Enter: the window should cover the screen, not $(size)"
-sleep 0.5
 check_full_screen_title alt-enter
 tap_keys alt+Return
 wait_size 640x480 || fail "Alt+Enter again: the window should be 640x480, not $(size)"
-sleep 0.5
+wait_passes 13
 shot "$work/after-alt-enter.png"
 is_teal "$work/after-alt-enter.png" 638 2 && fail "Alt+Enter on the title started a level"
 
@@ -130,7 +152,7 @@ quick_alt_enters() {
   done
 }
 quick_alt_enters 10 4
-sleep 0.5
+wait_passes 13
 shot "$work/after-quick-alt-enters.png"
 is_teal "$work/after-quick-alt-enters.png" 638 2 && fail "a quick Alt+Enter on the title started a level"
 
@@ -145,7 +167,9 @@ for _ in $(seq 10); do
   last=$now
 done
 xdotool keyup F11
-sleep 1
+# A second of the game's time after it was let go, then the one switch, once made.
+wait_passes 25
+wait_size 1920x1080 || true
 [ "$(size)" != "$last" ] && changes=$((changes + 1))
 [ "$changes" = 1 ] && [ "$(size)" = 1920x1080 ] ||
   fail "F11 held a second should switch once, saw $changes changes ending at $(size)"
@@ -154,16 +178,14 @@ wait_size 640x480 || fail "F11 after the held one: the window should be 640x480,
 
 # A level, switched there and back: it goes on.
 press Return
-sleep 1
+wait_until 30 shot_where "$work/level-start.png" in_level || true
 tap_keys F11
 wait_size 1920x1080 || fail "F11 in a level: the window should cover the screen, not $(size)"
-sleep 0.5
-import -window root "$work/level-full.png"
+wait_until 30 in_level_full_screen "$work/level-full.png" || true
 is_teal "$work/level-full.png" "$(scaled_x 638)" "$(scaled_y 2)" || fail "no HUD in the level full screen"
 tap_keys F11
 wait_size 640x480 || fail "F11 again in a level: the window should be 640x480, not $(size)"
-sleep 0.5
-shot "$work/level-window.png"
+wait_until 30 shot_where "$work/level-window.png" in_level || true
 is_teal "$work/level-window.png" 638 2 || fail "no HUD in the level after two switches"
 quick_alt_enters 6 2
 kill -0 "$game_pid" || fail "the game ended in the level"
@@ -171,24 +193,22 @@ xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool keydown q
 sleep 0.12
 xdotool keyup q
-sleep 1
-shot "$work/quit-prompt.png"
+wait_until 30 shot_where "$work/quit-prompt.png" quit_prompt || true
 for x in 200 320 440; do
   is_teal "$work/quit-prompt.png" "$x" 229 || fail "a 'q' tap after the switches should show the quit prompt"
 done
 press q
-sleep 0.5
+wait_until 30 shot_where "$work/title-after-prompt.png" not_in_level || true
 press q
-wait_game 5
+wait_game 60
 [ "$game_status" = 0 ] || fail "q at the prompt and on the title should end the game with 0, got $game_status"
 
 # Started full screen.
 game_log="$work/game-full.log" start_game --fullscreen
 wait_size 1920x1080 || fail "--fullscreen: the window should cover the screen, not $(size)"
-sleep 1
-check_full_screen_title started-full
+check_full_screen_title started-full 25
 press q
-wait_game 5
+wait_game 60
 [ "$game_status" = 0 ] || fail "q should end the game started full screen with 0, got $game_status"
 
 # Classic SDL 1.2: the switch works or changes nothing; the game plays on.
@@ -200,26 +220,25 @@ if [ -n "$classic_dir" ] && [ -e "$classic_dir/libSDL-1.2.so.0" ]; then
   # start_game checks in /proc/PID/maps that the classic library is the one loaded.
   GAME_LIBRARY_PATH=$classic_dir game_log="$work/classic.log" start_game
   wait_size 640x480 || fail "classic SDL: the window should start at 640x480, not $(size)"
-  sleep 1
+  wait_passes 25
   tap_keys F11
-  sleep 1.5
+  wait_passes 38
   case "$(size)" in
     1920x1080 | 640x480) ;;
     *) fail "classic SDL: after F11 the window is $(size)" ;;
   esac
   echo "classic SDL: after F11 the game's named window is $(size)"
   tap_keys F11
-  sleep 1.5
+  wait_passes 38
   press Return
-  sleep 1
-  shot "$work/classic-level.png"
+  wait_until 30 shot_where "$work/classic-level.png" in_level || true
   is_teal "$work/classic-level.png" 638 2 || fail "classic SDL: RETURN should start a level after the switches"
   press q
-  sleep 0.5
+  wait_until 30 shot_where "$work/classic-prompt.png" quit_prompt || true
   press q
-  sleep 0.5
+  wait_until 30 shot_where "$work/classic-title.png" not_in_level || true
   press q
-  wait_game 5
+  wait_game 60
   [ "$game_status" = 0 ] || fail "classic SDL: the game should end with 0, got $game_status"
 else
   echo "classic SDL part skipped: $(cat "$work/classic.why" 2>/dev/null || echo "no libSDL-1.2.so.0 in $classic_dir")"

@@ -55,15 +55,16 @@ done
 # The launcher is run by its path from an unrelated folder, as a menu would.
 mkdir "$work/elsewhere"
 start_display
-(cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy exec "$prefix/games/brinehop") >"$work/game.log" 2>&1 &
+use_flip_probe "$work/game.flips"
+(cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy exec env "${flip_probe_env[@]}" "$prefix/games/brinehop") >"$work/game.log" 2>&1 &
 game_pid=$!
 wait_for_window || true
 [ -n "$window" ] || { cat "$work/game.log" >&2; fail "the launcher did not open the game's window"; }
-sleep 1
+wait_passes 25
 press q
 # Waited for here, not in a subshell: only the shell that started the game can
 # collect its exit status.
-for _ in $(seq 50); do
+for _ in $(seq 600); do
   kill -0 "$game_pid" 2>/dev/null || break
   sleep 0.1
 done

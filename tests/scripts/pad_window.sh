@@ -17,36 +17,36 @@ use_virtual_pad "$build_dir" "$work"
 running() {
   kill -0 "$game_pid" 2>/dev/null
 }
+in_level() { is_teal "$1" 638 2; }
+quit_prompt() { is_teal "$1" 200 229 && is_teal "$1" 320 229 && is_teal "$1" 440 229; }
+title_without_box() { ! is_teal "$1" 638 2 && ! is_teal "$1" 320 229; }
 
 start_display
 game_log="$work/game.log" start_game
-sleep 1.5
+wait_passes 38
 check_virtual_pad "$work/game.log"
 
 shot "$work/title.png"
 is_teal "$work/title.png" 638 2 && fail "the title should show first"
 tap_button 0  # A
-sleep 1
-shot "$work/level.png"
+wait_until 30 shot_where "$work/level.png" in_level || true
 is_teal "$work/level.png" 638 2 || fail "A should start a level (no HUD strip)"
 
 tap_button 4  # Back
-sleep 1
-shot "$work/quit-prompt.png"
+wait_until 30 shot_where "$work/quit-prompt.png" quit_prompt || true
 for x in 200 320 440; do
   is_teal "$work/quit-prompt.png" "$x" 229 || fail "Back should quit the level and show the quit prompt (x = $x)"
 done
 running || fail "the game ended after Back in a level"
 
 tap_button 1  # B
-sleep 1
+wait_until 30 shot_where "$work/title-again.png" title_without_box || true
 running || fail "the game ended after B at the prompt"
-shot "$work/title-again.png"
 is_teal "$work/title-again.png" 638 2 && fail "B at the prompt should lead to the title"
 is_teal "$work/title-again.png" 320 229 && fail "the prompt box should be gone"
 
 tap_button 4  # Back
-wait_game 3
+wait_game 60
 [ "$game_status" = 0 ] || fail "Back on the title should end the game with status 0, got $game_status"
 [ -n "${KEEP_SCREENSHOTS:-}" ] && cp "$work"/*.png "$KEEP_SCREENSHOTS"/
 echo "pad window: ok"

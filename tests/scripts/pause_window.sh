@@ -21,29 +21,30 @@ start_openbox
 # The HUD's strip with the score and the seconds, as raw pixels.
 hud() { convert "$1" -crop 160x24+480+0 +repage rgb:- | md5sum | cut -d' ' -f1; }
 paused_box() { is_teal "$1" 320 229 && ! is_teal "$1" 200 229; }
+no_paused_box() { ! paused_box "$1"; }
+in_level() { is_teal "$1" 638 2; }
+# Played on after the stop: no box, the seconds moved on, the level still there.
+playing_on() { ! paused_box "$1" && [ "$(hud "$work/stopped.png")" != "$(hud "$1")" ] && is_teal "$1" 638 2; }
 
 game_log="$work/game.log" start_game
 xdotool windowactivate --sync "$window" 2>/dev/null || true
-sleep 1
+wait_passes 25
 tap Return
-sleep 0.8
-shot "$work/level.png"
+wait_until 30 shot_where "$work/level.png" in_level || true
 is_teal "$work/level.png" 638 2 || fail "RETURN should start a level"
 
 xdotool windowminimize --sync "$window"
-sleep 1.5
+wait_passes 38
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap --sync "$window"
-sleep 0.5
-shot "$work/minimised.png"
+wait_until 30 shot_where "$work/minimised.png" paused_box || true
 paused_box "$work/minimised.png" || fail "a level minimised should show \"Paused\" when restored"
-sleep 1.2
+wait_passes 30
 shot "$work/minimised-later.png"
 [ "$(hud "$work/minimised.png")" = "$(hud "$work/minimised-later.png")" ] ||
   fail "the HUD's seconds should stand while paused"
 paused_box "$work/minimised-later.png" || fail "a level should not play on by itself after a restore"
 tap p
-sleep 0.5
-shot "$work/resumed.png"
+wait_until 30 shot_where "$work/resumed.png" no_paused_box || true
 paused_box "$work/resumed.png" && fail "'p' should play on after the restore"
 
 # The stop: the window keeps the last frame drawn before it. Of the stalled
@@ -55,24 +56,23 @@ for try in 1 2; do
   shot "$work/stopped.png"
   sleep 3
   kill -CONT "$game_pid"
-  sleep 0.6
-  shot "$work/after-stop.png"
+  wait_until 30 shot_where "$work/after-stop.png" paused_box || true
   paused_box "$work/after-stop.png" || fail "three seconds stopped should show \"Paused\""
   [ "$(hud "$work/stopped.png")" = "$(hud "$work/after-stop.png")" ] && break
   [ "$try" = 1 ] || fail "the HUD's seconds after the stop should be those before it (twice they were not)"
   tap p
-  sleep 0.5
+  wait_until 30 shot_where "$work/resumed-$try.png" no_paused_box || true
 done
 tap p
-sleep 2.2
-shot "$work/playing.png"
+wait_passes 55
+wait_until 30 shot_where "$work/playing.png" playing_on || true
 paused_box "$work/playing.png" && fail "'p' should play on after the stop"
 [ "$(hud "$work/stopped.png")" = "$(hud "$work/playing.png")" ] &&
   fail "the seconds should count down again after 'p'"
 is_teal "$work/playing.png" 638 2 || fail "the level should still be playing"
 
 "$build_dir/send_close_request" "$window" || fail "could not send the close request"
-wait_game 2
+wait_game 60
 [ "$game_status" = 0 ] || fail "the close button: status 0 expected, got $game_status"
 [ -n "${KEEP_SCREENSHOTS:-}" ] && cp "$work"/*.png "$KEEP_SCREENSHOTS"/
 echo "pause window: ok"

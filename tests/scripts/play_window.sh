@@ -38,14 +38,25 @@ teal_run() {
     END { print top, bottom }'
 }
 
+# Pictures of the game's window: a level with its HUD strip, the penguin and
+# fish drawn (all that is checked of it below); no HUD strip (the title); the
+# high-score panel.
+level_drawn() {
+  local dark fishy
+  is_teal "$1" 481 2 && is_teal "$1" 638 2 && ! is_teal "$1" 470 2 || return 1
+  read -r dark fishy < <(sprites "$1")
+  ((dark >= 200))
+}
+no_hud() { ! is_teal "$1" 638 2; }
+score_panel() { is_teal "$1" 162 240 && is_teal "$1" 477 240; }
+
 start_display
 game_log="$work/game.log" start_game
-sleep 1.5
+wait_passes 38
 shot "$work/title.png"
 
 press Return
-sleep 1
-shot "$work/level.png"
+wait_until 30 shot_where "$work/level.png" level_drawn || true
 is_teal "$work/level.png" 481 2 || fail "the HUD strip should start at x = 480"
 is_teal "$work/level.png" 638 2 || fail "the HUD strip should reach the right edge"
 is_teal "$work/level.png" 470 2 && fail "nothing teal left of the HUD strip"
@@ -55,15 +66,16 @@ read -r dark fishy < <(sprites "$work/level.png")
 # straight up or down, shows little orange: the fish get a few more looks.
 for _ in 1 2 3 4; do
   ((fishy >= 60)) && break
-  sleep 0.4
+  wait_passes 10
   shot "$work/level-again.png"
   read -r _ fishy < <(sprites "$work/level-again.png")
 done
 ((fishy >= 60)) || fail "the fish should be drawn ($fishy orange pixels away from the penguin)"
 
 # Untouched, the level runs out of time after 30 seconds and the prompt
-# stands over its last frame.
-sleep 31
+# stands over its last frame. 775 passes of the game, 40 ms each at least, are
+# 31 seconds or more of its clock.
+wait_passes 775 150
 shot "$work/prompt.png"
 # Above its letters the box is plain teal, whichever prompt it holds.
 for x in 200 320 440; do
@@ -74,14 +86,13 @@ is_teal "$work/prompt.png" 638 2 || fail "the level's last frame should stay und
 kill -0 "$game_pid" || fail "the game ended at the prompt"
 
 press n
-sleep 1
-shot "$work/back.png"
+wait_passes 25
+wait_until 30 shot_where "$work/back.png" no_hud || true
 # The title screen draws the sky over the last frame's HUD strip.
 is_teal "$work/back.png" 638 2 && fail "'n' should leave the prompt for the title screen"
 
 press h
-sleep 1
-shot "$work/scores.png"
+wait_until 30 shot_where "$work/scores.png" score_panel || true
 is_teal "$work/scores.png" 162 240 || fail "the high-score panel should start at x = 160"
 is_teal "$work/scores.png" 477 240 || fail "the high-score panel should reach x = 479"
 is_teal "$work/scores.png" 157 240 && fail "nothing teal left of the high-score panel"
@@ -93,43 +104,37 @@ height=$((bottom - top + 1))
 
 # RETURN leaves the table and does nothing more; 'q' on the title ends the game.
 press Return
-sleep 0.5
+wait_passes 13
 kill -0 "$game_pid" || fail "RETURN on the high-score table ended the game"
 shot "$work/back-again.png"
 is_teal "$work/back-again.png" 638 2 && fail "RETURN held from the table started a level"
 press q 1
-wait_game 10
+wait_game 60
 [ "$game_status" = 0 ] || fail "the game should end with status 0, got $game_status"
 
 # A second game: 'q' held in a level shows the quit prompt, which waits; 'q'
 # again goes to the title, and 'q' there ends the game, status 0.
 game_log="$work/game2.log" start_game
-sleep 1.5
+wait_passes 38
 press Return
-# On a loaded machine the level may take a moment to come: look until its HUD shows.
+# Look until the level's HUD shows.
 level=
-for _ in $(seq 20); do
-  kill -0 "$game_pid" || fail "the second game ended before its level"
-  shot "$work/level2.png"
-  is_teal "$work/level2.png" 638 2 && { level=yes; break; }
-  sleep 0.25
-done
+kill -0 "$game_pid" || fail "the second game ended before its level"
+wait_until 30 shot_where "$work/level2.png" is_teal 638 2 && level=yes
+kill -0 "$game_pid" || fail "the second game ended before its level"
 [ -n "$level" ] || fail "RETURN on the second game's title should start a level"
 press q 0.5
-sleep 0.5
+wait_passes 13
 kill -0 "$game_pid" || fail "'q' held in a level ended the game"
 prompt=
-for _ in $(seq 10); do
-  shot "$work/quit-prompt.png"
-  is_teal "$work/quit-prompt.png" 320 229 && is_teal "$work/quit-prompt.png" 200 229 && { prompt=yes; break; }
-  sleep 0.25
-done
+quit_prompt() { is_teal "$1" 320 229 && is_teal "$1" 200 229; }
+wait_until 30 shot_where "$work/quit-prompt.png" quit_prompt && prompt=yes
 [ -n "$prompt" ] || fail "'q' in a level should show the quit prompt"
 press q 0.5
-sleep 0.5
+wait_passes 13
 kill -0 "$game_pid" || fail "'q' at the quit prompt ended the game"
 press q 0.5
-wait_game 10
+wait_game 60
 [ "$game_status" = 0 ] || fail "status 0 expected after 'q' held in a level, got $game_status"
 [ -n "${KEEP_SCREENSHOTS:-}" ] && cp "$work"/*.png "$KEEP_SCREENSHOTS"/
 echo "play window: ok"

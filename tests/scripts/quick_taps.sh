@@ -20,46 +20,47 @@ box() {
   if ((wide)); then echo prompt; elif ((middle)); then echo paused; else echo none; fi
 }
 
+# Pictures of the game's window: the level and its box, the title (no HUD
+# strip), the high scores.
+level_with() { is_teal "$1" 638 2 && [ "$(box "$1")" = "$2" ]; }
+box_is() { [ "$(box "$1")" = "$2" ]; }
+no_hud() { ! is_teal "$1" 638 2; }
+score_table() { is_teal "$1" 170 100; }
+
 start_display
 game_log="$work/game.log" start_game
 xdotool windowfocus --sync "$window" 2>/dev/null || true
-sleep 1.5
+wait_passes 38
 
 tap Return
-sleep 0.6
-shot "$work/level.png"
+wait_until 30 shot_where "$work/level.png" level_with none || true
 is_teal "$work/level.png" 638 2 || fail "a RETURN tap on the title should start a level"
 [ "$(box "$work/level.png")" = none ] || fail "the level should show no box yet"
 
 tap p
-sleep 0.6
-shot "$work/paused.png"
+wait_until 30 shot_where "$work/paused.png" box_is paused || true
 [ "$(box "$work/paused.png")" = paused ] || fail "a 'p' tap should pause the level ($(box "$work/paused.png"))"
 tap p
-sleep 0.6
-shot "$work/resumed.png"
+wait_until 30 shot_where "$work/resumed.png" box_is none || true
 [ "$(box "$work/resumed.png")" = none ] || fail "a second 'p' tap should play on ($(box "$work/resumed.png"))"
 
 tap q
-sleep 0.6
-shot "$work/prompt.png"
+wait_until 30 shot_where "$work/prompt.png" box_is prompt || true
 [ "$(box "$work/prompt.png")" = prompt ] || fail "a 'q' tap in the level should show the quit prompt"
 
 tap n
-sleep 0.6
-shot "$work/title.png"
+wait_until 30 shot_where "$work/title.png" no_hud || true
 is_teal "$work/title.png" 638 2 && fail "an 'n' tap at the prompt should lead to the title"
 
 tap h
-sleep 0.6
-shot "$work/scores.png"
+wait_until 30 shot_where "$work/scores.png" score_table || true
 is_teal "$work/scores.png" 170 100 || fail "an 'h' tap on the title should show the high scores"
 
 tap q
-sleep 0.6
+wait_passes 15
 kill -0 "$game_pid" 2>/dev/null || fail "a 'q' tap on the high scores should lead to the title, not end the game"
 tap q
-wait_game 2
+wait_game 60
 [ "$game_status" = 0 ] || fail "a 'q' tap on the title should end the game with 0, got $game_status"
 [ -n "${KEEP_SCREENSHOTS:-}" ] && cp "$work"/*.png "$KEEP_SCREENSHOTS"/
 echo "quick taps: ok"

@@ -16,7 +16,7 @@ keys=(Up Down Left Right space y n Return h)
 
 start_display
 game_log="$work/game.log" start_game
-sleep 1.5
+wait_passes 38
 
 presses=0
 until=$((SECONDS + seconds))
@@ -38,9 +38,10 @@ done
 for _ in $(seq 20); do
   kill -0 "$game_pid" 2>/dev/null || break
   press q 0.4
-  sleep 0.3
+  kill -0 "$game_pid" 2>/dev/null || break
+  wait_passes 8
 done
-wait_game 5
+wait_game 60
 [ "$game_status" = 0 ] || fail "status 0 expected after 'q', got $game_status after $presses chords"
 [ ! -s "$work/game.log" ] || fail "the game printed: $(head -c 300 "$work/game.log")"
 echo "random keys: $presses chords in $seconds s, then 'q': ok"

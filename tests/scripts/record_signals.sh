@@ -18,12 +18,13 @@ for signal in INT TERM; do
   game=$work/game.rep
   cp "$replays/quit_title_scores.rep" "$game"
   game_log="$work/game.log" start_game --record "$game"
-  sleep 1
+  wait_passes 25
   tap Return
+  wait_until 30 shot_where "$work/level.png" is_teal 638 2 || true
   press Right 1
   kill -0 "$game_pid" || fail "SIG$signal: the game ended before the signal: $(cat "$work/game.log")"
   kill -s "$signal" "$game_pid"
-  wait_game 10
+  wait_game 60
   case $signal in INT) expected=130 ;; TERM) expected=143 ;; esac
   [ "$game_status" = "$expected" ] || fail "SIG$signal: the game ended with $game_status, not $expected: $(cat "$work/game.log")"
   ! grep -q 'brinehop:' "$work/game.log" || fail "SIG$signal: the game said: $(cat "$work/game.log")"

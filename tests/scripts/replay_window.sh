@@ -21,14 +21,23 @@ done
 xvfb_screen=1024x768x24 start_display
 start_openbox
 
+# Pictures of the game's window: the Replay mark; a level's HUD strip.
+marked() { (( $(mark_pixels "$1") >= 40 )); }
+in_level() { is_teal "$1" 638 2; }
+# The level moved on from the picture $2: as checked below.
+moved_from() {
+  local moved
+  moved=$(compare -metric AE "$2" "$1" null: 2>&1) || true
+  (( ${moved%% *} > 200 ))
+}
 
 # The title, the high scores and two quit levels, about 14 s of play; the
 # player's keys pressed meanwhile are not the recording's.
 game_log="$work/whole.log" start_game --replay "$replays/quit_title_scores.rep"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 # Its title: the mark, and under the panel no line of keys.
-sleep 0.5
-shot "$work/title.png"
+wait_passes 13
+wait_until 30 shot_where "$work/title.png" marked || true
 read -r title_h < <(identify -format '%h\n' "$run_dir/data/images/title.png")
 read -r band_white _ < <(edged_white_pixels "$work/title.png" "640x40+0+$((240 + title_h / 2 + 4))")
 (( $(mark_pixels "$work/title.png") >= 40 )) || fail "no Replay mark on the replay's title"
@@ -43,11 +52,11 @@ done
 if [ "${BRINEHOP_SDL:-}" != classic ]; then
   press F11
   wait_size 1024x768 || fail "F11 should switch the replay full screen, the window is $(size)"
-  sleep 1
+  wait_passes 25
   press F11
   wait_size 640x480 || fail "F11 again should give the 640x480 window back, not $(size)"
 fi
-wait_game 40
+wait_game 120
 [ "$game_status" = 0 ] || fail "a replay shown to its end should end with 0, got $game_status: $(cat "$work/whole.log")"
 [ ! -s "$work/whole.log" ] || fail "a replay shown to its end should say nothing, it said: $(cat "$work/whole.log")"
 
@@ -64,20 +73,19 @@ tap m
 sleep 2.5
 quiet_to=$(stat -c %s "$raw")
 tap p
-sleep 0.5
+wait_passes 13
 shot "$work/paused.png"
-sleep 1.5
+wait_passes 38
 shot "$work/paused-later.png"
 is_teal "$work/paused.png" 638 2 || fail "the replay's level should show as it pauses"
 (( $(mark_pixels "$work/paused.png") >= 40 )) || fail "no Replay mark in the replay's level"
 held=$(compare -metric AE "$work/paused.png" "$work/paused-later.png" null: 2>&1) || true
 [ "$held" = 0 ] || fail "p should hold the replay still: $held pixels changed in 1.5 s"
 tap p
-sleep 1
-shot "$work/resumed.png"
+wait_until 30 shot_where "$work/resumed.png" moved_from "$work/paused-later.png" || true
 moved=$(compare -metric AE "$work/paused-later.png" "$work/resumed.png" null: 2>&1) || true
 (( ${moved%% *} > 200 )) || fail "p again should play the replay on: $moved pixels changed"
-wait_game 40
+wait_game 120
 [ "$game_status" = 0 ] || fail "a replay paused and played on should end as recorded with 0, got $game_status: $(cat "$work/paused.log")"
 # SDL's disk driver says it writes a file; the game itself says nothing.
 said=$(grep -v -e 'SDL disk' -e 'Writing to file' -e '^ *$' "$work/paused.log" || true)
@@ -94,11 +102,15 @@ awk -v p="$muted_peak" 'BEGIN { exit !(p < 0.00003) }' || fail "m should silence
 for stop in Escape q close; do
   game_log="$work/$stop.log" start_game --replay "$replays/won_level_next_close.rep"
   xdotool windowactivate --sync "$window" 2>/dev/null || true
-  sleep 3
-  shot "$work/$stop.png"
+  wait_passes 75
+  wait_until 30 shot_where "$work/$stop.png" in_level || true
   is_teal "$work/$stop.png" 638 2 || fail "3 s into the replay a level should show (its HUD)"
+  # At once: within the 3 s of the game's own passes (75) it was given before.
+  sent=$(flips)
   if [ "$stop" = close ]; then "$build_dir/send_close_request" "$window"; else tap "$stop"; fi
-  wait_game 3
-  [ "$game_status" = 0 ] || fail "$stop should end the replay at once with 0, got $game_status"
+  wait_game 60
+  passes=$(($(flips) - sent))
+  [ "$game_status" = 0 ] && ((passes <= 75)) ||
+    fail "$stop should end the replay at once with 0, got $game_status after $passes passes"
 done
 echo "replay window: ok"

@@ -10,7 +10,7 @@ trap 'stop_display; rm -rf "$work"' EXIT
 
 start_display
 game_log="$work/game.log" start_game
-sleep 1.5
+wait_passes 38
 screenshot "$work/title.png"
 
 sky=$run_dir/data/images/sky2.png sea=$run_dir/data/images/sea3.png
@@ -42,7 +42,7 @@ read -r white edged < <(band "$work/title.png")
 echo "under the panel: $white white pixels, $edged of them edged in dark"
 (( white >= 300 )) || fail "no line of keys under the title panel ($white white pixels)"
 (( edged == white )) || fail "$((white - edged)) white pixels of the line without a dark edge"
-sleep 0.3
+wait_passes 8
 screenshot "$work/title-later.png"
 for shot in title title-later; do
   convert "$work/$shot.png" -crop "640x40+0+$band_top" +repage "$work/$shot-band.png"
@@ -51,6 +51,6 @@ changed=$(compare -metric AE "$work/title-band.png" "$work/title-later-band.png"
 [ "$changed" = 0 ] || fail "the line of keys changed within 0.3 s: $changed pixels"
 
 press q
-wait_game 5
+wait_game 60
 [ "$game_status" = 0 ] || fail "the game should end with status 0 after 'q', got $game_status"
 echo "title window: ok"

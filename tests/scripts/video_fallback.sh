@@ -19,7 +19,7 @@ unset SDL_RENDER_DRIVER SDL_FRAMEBUFFER_ACCELERATION
 
 start_display
 game_log="$work/first.log" start_game || fail "no window after the second try"
-sleep 1.5
+wait_passes 38
 grep -q '^refused: XCreateImage' "$work/first.log" ||
   fail "the software path was not tried first: $(cat "$work/first.log")"
 grep -q '^refused: .*libGL' "$work/first.log" ||
@@ -33,13 +33,13 @@ close_colour "$(pixel "$work/title.png" 5 470)" "$(pixel "$sea" $((5 % sea_w)) $
   fail "sea expected at (5,470)"
 
 kill -TERM "$game_pid"
-wait_game 5
+wait_game 60
 [ "$game_status" = 143 ] || fail "SIGTERM should end the game after the second try, got $game_status"
 
 game_log="$work/second.log" start_game || fail "no window in the second run"
-sleep 1.5
+wait_passes 38
 press q
-wait_game 5
+wait_game 60
 [ "$game_status" = 0 ] || fail "'q' should end the game with status 0, got $game_status"
 
 echo "video fallback: ok"

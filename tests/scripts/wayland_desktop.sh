@@ -36,7 +36,7 @@ start_desktop_game DISPLAY="$xwayland_display" WAYLAND_DISPLAY="$wayland_socket"
 wait_for_window || fail "no window on Xwayland; the game said: $(cat "$work/out" "$work/err")"
 check_sdl_library "$game_pid"
 shown=
-for _ in $(seq 25); do
+for _ in $(seq 150); do
   timeout 10 import -window "$window" "$work/xwayland.png" 2>/dev/null &&
     (($(teal_pixels "$work/xwayland.png") > 20000)) && { shown=yes; break; }
   sleep 0.2
@@ -45,7 +45,7 @@ done
 graphics=$(mapped '/lib(GL|EGL|GLX)[^/]*[.]so')
 [ -z "$graphics" ] || fail "the X11 software path should load no OpenGL, but mapped: $(echo $graphics)"
 press_in_window q
-wait_game 5
+wait_game 60
 [ "$game_status" = 0 ] || fail "on Xwayland, 'q' should end the game with status 0, got $game_status: $(cat "$work/err")"
 game_pid=
 echo "Xwayland beside Wayland: the X11 software path, the title, q -> 0"
@@ -80,7 +80,7 @@ sleep 0.5
 xdotool keydown q
 sleep 0.4
 xdotool keyup q
-wait_game 5
+wait_game 60
 [ "$game_status" = 0 ] || fail "on Wayland, 'q' should end the game with status 0, got $game_status: $(cat "$work/err")"
 echo "Wayland alone: SDL's Wayland path, the title, q -> 0"
 

@@ -120,15 +120,109 @@ check_sdl_library_trace() {
   [ "$started" = "$expected" ] || fail "the game ran on $(echo $started), not on $expected"
 }
 
+# The game's progress: tests/probes/flip_count.cpp, preloaded into the game,
+# keeps the count of its flips (one every pass of every screen) in a file. The
+# library is the one BRINEHOP_FLIP_PROBE names (CTest sets it), or else the one
+# in the build folder; where it is not built, games start without it and a
+# wait for passes fails saying so.
+flip_probe_library() {
+  local library
+  for library in "${BRINEHOP_FLIP_PROBE:-}" "${build_dir:-}/tests/libflip_count.so" \
+    "${BRINEHOP_BUILD_DIR:-}/tests/libflip_count.so"; do
+    [ "$library" != /tests/libflip_count.so ] && [ -f "$library" ] && { echo "$library"; return 0; }
+  done
+  return 1
+}
+
+# use_flip_probe FILE: the game started next counts its flips in FILE
+# (flip_file), through the variables in the array flip_probe_env, to be given
+# to env as the game is started. A sanitized game has its runtime first in the
+# library list unless a library is preloaded ahead of it: it is told not to
+# mind (any ASAN_OPTIONS already set are kept).
+use_flip_probe() {
+  local library
+  flip_file= flip_probe_env=()
+  library=$(flip_probe_library) || return 0
+  flip_file=$1
+  rm -f "$flip_file"
+  flip_probe_env=("LD_PRELOAD=${LD_PRELOAD:+$LD_PRELOAD:}$library" "BRINEHOP_FLIP_COUNT_FILE=$flip_file")
+  case ":${ASAN_OPTIONS:-}:" in
+    *:verify_asan_link_order=0:*) ;;
+    *) flip_probe_env+=("ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0") ;;
+  esac
+}
+
+# The flips the game started last has made so far (0 until its libraries are
+# loaded; the count stays once it has ended). The probe writes the count over
+# in place: two reads alike are no read of a half-written one.
+flips() {
+  [ -n "${flip_file:-}" ] ||
+    fail "no count of the game's flips: the flip_count probe is not built (${BRINEHOP_FLIP_PROBE:-BRINEHOP_FLIP_PROBE unset})"
+  local last=none now
+  while :; do
+    now=$(cat "$flip_file" 2>/dev/null || true)
+    [[ -z $now || $now =~ ^[0-9]{20}$ ]] && [ "$now" = "$last" ] && break
+    last=$now
+  done
+  echo $((10#${now:-0}))
+}
+
+# wait_passes N [BOUND]: waits until the game has flipped N more times than
+# when asked, that is until it has read the keys and drawn its screen N more
+# times, for up to BOUND seconds (60); fails, naming the count, when the bound
+# passes or the game ends first. Before a check that something did not
+# happen: by then the game has surely seen the key and acted on it, however
+# loaded the machine. A pass is 40 ms of the game's time: 25 passes stand for
+# a second.
+wait_passes() {
+  local wanted=$1 bound=${2:-60} start now deadline
+  start=$(flips) || exit 1
+  deadline=$((SECONDS + bound))
+  while :; do
+    now=$(flips) || exit 1
+    ((now - start >= wanted)) && return 0
+    kill -0 "$game_pid" 2>/dev/null ||
+      fail "the game ended after $((now - start)) of the $wanted passes waited for (flip $now)"
+    ((SECONDS < deadline)) ||
+      fail "the game made $((now - start)) of the $wanted passes waited for in $bound s (flip $now)"
+    sleep 0.05
+  done
+}
+
+# wait_until BOUND COMMAND...: runs the command again and again until it
+# succeeds, for up to BOUND seconds; returns 1, saying why on standard error,
+# when the bound passes or the game ($game_pid) ends first. Before a check that
+# something happened: the script's own check of it follows, as strict as ever.
+wait_until() {
+  local bound=$1 deadline
+  shift
+  deadline=$((SECONDS + bound))
+  while :; do
+    "$@" && return 0
+    if ! kill -0 "$game_pid" 2>/dev/null; then
+      echo "(waited for: $*: the game has ended)" >&2
+      return 1
+    fi
+    if ((SECONDS >= deadline)); then
+      echo "(waited for: $*: not so after $bound s)" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+
 # Starts the game from its run-time folder with real video and silent audio,
 # with the function's arguments as the game's; its output goes to $game_log
-# when set, its standard error apart to $game_err when that is set.
+# when set, its standard error apart to $game_err when that is set. The game
+# counts its flips (use_flip_probe) in $game_log.flips.
 start_game() {
   local log=${game_log:-$(mktemp)} err=${game_err:-}
+  use_flip_probe "$log.flips"
   (
     cd "$run_dir"
     if [ -n "$err" ]; then exec 2>"$err"; else exec 2>&1; fi
-    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec env $(game_library_env) "$exe" "$@"
+    SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=${GAME_AUDIO:-dummy} exec env $(game_library_env) \
+      "${flip_probe_env[@]}" "$exe" "$@"
   ) >"$log" &
   game_pid=$!
   if wait_for_window; then
@@ -139,16 +233,17 @@ start_game() {
   return 1
 }
 
-# Waits up to 10 s for the window of the game started as $game_pid and leaves
+# Waits up to 60 s for the window of the game started as $game_pid and leaves
 # its id in window; fails at once when the game ends first.
 wait_for_window() {
+  local deadline=$((SECONDS + 60))
   window=
-  for _ in $(seq 100); do
+  while :; do
     window=$(xdotool search --name '^Brinehop$' 2>/dev/null | head -n 1) && [ -n "$window" ] && return 0
     kill -0 "$game_pid" 2>/dev/null || return 1
+    ((SECONDS < deadline)) || return 1
     sleep 0.1
   done
-  return 1
 }
 
 # Holds a key long enough for the game's keyboard poll to see it.
@@ -264,14 +359,25 @@ mark_pixels() {
   echo "$edged"
 }
 
-# The game window's size, "WxH" (xwininfo), and a wait of up to 5 s for it to be $1.
+# The game window's size, "WxH" (xwininfo), and a wait of up to 30 s for it to
+# be $1: the game switches on its next pass after the key.
 size() {
   xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'
 }
+size_is() {
+  [ "$(size)" = "$1" ]
+}
 wait_size() {
-  for _ in $(seq 50); do
-    [ "$(size)" = "$1" ] && return 0
-    sleep 0.1
-  done
-  return 1
+  wait_until 30 size_is "$1"
+}
+
+# shot_where PICTURE TEST [ARGS...]: a screenshot of the game's window into
+# PICTURE, then TEST PICTURE ARGS...: for wait_until, as in
+# `wait_until 30 shot_where "$work/level.png" is_teal 638 2`. A window that
+# cannot be pictured yet (a restored one not mapped again) is not so yet.
+shot_where() {
+  local picture=$1 test=$2
+  shift 2
+  timeout 10 import -window "$window" "$picture" 2>/dev/null || return 1
+  "$test" "$picture" "$@"
 }
