@@ -116,7 +116,9 @@ quit_prompt() {
   is_teal "$1" 200 229 && is_teal "$1" 320 229 && is_teal "$1" 440 229
 }
 
-game_log="$work/game.log" start_game
+# SDL 2 logs the key and window events it hands the game (sdl12-compat): a
+# failure below shows what the game was told.
+SDL_EVENT_LOGGING=1 game_log="$work/game.log" start_game
 wait_size 640x480 || fail "the window should start at 640x480, not $(size)"
 wait_passes 25
 
@@ -133,7 +135,8 @@ tap_keys alt+Return
 wait_size 640x480 || fail "Alt+Enter again: the window should be 640x480, not $(size)"
 wait_passes 13
 shot "$work/after-alt-enter.png"
-is_teal "$work/after-alt-enter.png" 638 2 && fail "Alt+Enter on the title started a level"
+is_teal "$work/after-alt-enter.png" 638 2 &&
+  fail "Alt+Enter on the title started a level; the events: $(grep -E 'KEY|FOCUS' "$work/game.log" | tail -n 20)"
 
 # Quick Alt+Enters as a player types them ($1 of them, xdotool key: the four
 # key events at once), then $2 with Alt held a moment and a quick RETURN as it
@@ -154,7 +157,8 @@ quick_alt_enters() {
 quick_alt_enters 10 4
 wait_passes 13
 shot "$work/after-quick-alt-enters.png"
-is_teal "$work/after-quick-alt-enters.png" 638 2 && fail "a quick Alt+Enter on the title started a level"
+is_teal "$work/after-quick-alt-enters.png" 638 2 &&
+  fail "a quick Alt+Enter on the title started a level; the events: $(grep -E 'KEY|FOCUS' "$work/game.log" | tail -n 20)"
 
 # F11 held for a second: one switch, seen as one change of size while held.
 xdotool windowfocus --sync "$window" 2>/dev/null || true
