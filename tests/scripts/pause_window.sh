@@ -39,7 +39,9 @@ xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap --sync 
 wait_until 30 shot_where "$work/minimised.png" paused_box || true
 paused_box "$work/minimised.png" || fail "a level minimised should show \"Paused\" when restored"
 wait_passes 30
-shot "$work/minimised-later.png"
+# A frame the game has drawn since (the window server may show it black a
+# moment after a restore): the box, and the HUD as it was.
+wait_until 30 shot_where "$work/minimised-later.png" paused_box || true
 [ "$(hud "$work/minimised.png")" = "$(hud "$work/minimised-later.png")" ] ||
   fail "the HUD's seconds should stand while paused"
 paused_box "$work/minimised-later.png" || fail "a level should not play on by itself after a restore"

@@ -276,7 +276,9 @@ screenshot() {
 
 # "r g b" of one pixel of a picture.
 pixel() {
-  convert "$1" -crop "1x1+$2+$3" +repage -depth 8 txt:- | tail -n 1 |
+  # As three channels even where the picture is grey (a window not yet drawn
+  # is black, which ImageMagick keeps as one channel).
+  convert "$1" -crop "1x1+$2+$3" +repage -type TrueColor -depth 8 txt:- | tail -n 1 |
     sed -E 's/^[^(]*\(([0-9.]+),([0-9.]+),([0-9.]+).*/\1 \2 \3/'
 }
 
