@@ -153,18 +153,15 @@ use_flip_probe() {
 }
 
 # The flips the game started last has made so far (0 until its libraries are
-# loaded; the count stays once it has ended). The probe writes the count over
-# in place: two reads alike are no read of a half-written one.
+# loaded; the count stays once it has ended). The probe puts the file in place
+# whole, so one read is one count.
 flips() {
   [ -n "${flip_file:-}" ] ||
     fail "no count of the game's flips: the flip_count probe is not built (${BRINEHOP_FLIP_PROBE:-BRINEHOP_FLIP_PROBE unset})"
-  local last=none now
-  while :; do
-    now=$(cat "$flip_file" 2>/dev/null || true)
-    [[ -z $now || $now =~ ^[0-9]{20}$ ]] && [ "$now" = "$last" ] && break
-    last=$now
-  done
-  echo $((10#${now:-0}))
+  local now
+  now=$(cat "$flip_file" 2>/dev/null || true)
+  [[ $now =~ ^[0-9]{20}$ ]] || now=0
+  echo $((10#$now))
 }
 
 # wait_passes N [BOUND]: waits until the game has flipped N more times than
