@@ -271,12 +271,22 @@ screenshot() {
   import -window "$window" "$1"
 }
 
-# "r g b" of one pixel of a picture.
+# "r g b" of one pixel of a picture; "-999 -999 -999", which is no colour, where the
+# picture has no such pixel (a window pictured while it is still being mapped
+# can be smaller than the game's screen).
 pixel() {
   # As three channels even where the picture is grey (a window not yet drawn
   # is black, which ImageMagick keeps as one channel).
-  convert "$1" -crop "1x1+$2+$3" +repage -type TrueColor -depth 8 txt:- | tail -n 1 |
-    sed -E 's/^[^(]*\(([0-9.]+),([0-9.]+),([0-9.]+).*/\1 \2 \3/'
+  local rgb w h
+  read -r w h < <(identify -format '%w %h\n' "$1" 2>/dev/null) || true
+  if [[ ! $w =~ ^[0-9]+$ || ! $h =~ ^[0-9]+$ ]] || (($2 < 0 || $3 < 0 || $2 >= w || $3 >= h)); then
+    echo "-999 -999 -999"
+    return 0
+  fi
+  rgb=$(convert "$1" -crop "1x1+$2+$3" +repage -type TrueColor -depth 8 txt:- 2>/dev/null | tail -n 1 |
+    sed -E 's/^[^(]*\(([0-9.]+),([0-9.]+),([0-9.]+).*/\1 \2 \3/')
+  [[ $rgb =~ ^[0-9.]+\ [0-9.]+\ [0-9.]+$ ]] || rgb="-999 -999 -999"
+  echo "$rgb"
 }
 
 # Succeeds when two "r g b" colours differ by at most $3 in each channel.
