@@ -150,7 +150,8 @@ quick_alt_enters() {
     else
       xdotool keydown alt sleep 0.15 key Return keyup alt
     fi
-    wait_size $expect || fail "quick Alt+Enter $i of $(($1 + $2)): the window should be $expect, not $(size)"
+    wait_size $expect ||
+      fail "quick Alt+Enter $i of $(($1 + $2)): the window should be $expect, not $(size); the events: $(grep -E 'KEY|FOCUS' "$work/game.log" | tail -n 12)"
     if [ $expect = 1920x1080 ]; then expect=640x480; else expect=1920x1080; fi
   done
 }
