@@ -19,6 +19,10 @@ if [ "${BRINEHOP_SDL:-}" = classic ] && [ -z "${GAME_LIBRARY_PATH:-}" ]; then
   export GAME_LIBRARY_PATH
 fi
 
+# Where pixel() keeps the pictures it has read, as raw RGB; stop_display
+# removes it. Named for this shell, so the same in every $(pixel ...).
+pixel_cache=${TMPDIR:-/tmp}/brinehop-pixels-$$
+
 # The variables that make a game started with env use the chosen SDL library.
 game_library_env() {
   [ -z "${GAME_LIBRARY_PATH:-}" ] || echo "LD_LIBRARY_PATH=$GAME_LIBRARY_PATH"
@@ -73,6 +77,7 @@ start_display() {
 }
 
 stop_display() {
+  rm -rf "$pixel_cache"
   [ -n "${game_pid:-}" ] && kill "$game_pid" 2>/dev/null || true
   if [ -n "${xvfb_pid:-}" ]; then
     end_x_server "$xvfb_pid" "${DISPLAY:-}"
@@ -275,17 +280,37 @@ screenshot() {
 # picture has no such pixel (a window pictured while it is still being mapped
 # can be smaller than the game's screen).
 pixel() {
-  # As three channels even where the picture is grey (a window not yet drawn
-  # is black, which ImageMagick keeps as one channel).
-  local rgb w h
-  read -r w h < <(identify -format '%w %h\n' "$1" 2>/dev/null) || true
-  if [[ ! $w =~ ^[0-9]+$ || ! $h =~ ^[0-9]+$ ]] || (($2 < 0 || $3 < 0 || $2 >= w || $3 >= h)); then
+  # The picture is read once into raw RGB (under $pixel_cache, named for the
+  # picture's content), then each pixel is three bytes of it: a script that
+  # reads twenty pixels of a screenshot decodes it once, so a loaded machine
+  # does not spend a check's time decoding. As three channels even where the
+  # picture is grey (a window not yet drawn is black, which ImageMagick keeps
+  # as one channel).
+  local raw part w h rgb
+  raw=$(md5sum "$1" 2>/dev/null) || { echo "-999 -999 -999"; return 0; }
+  raw=$pixel_cache/${raw:0:32} part=$raw.$BASHPID
+  if [ ! -s "$raw.size" ]; then
+    mkdir -p "$pixel_cache"
+    read -r w h < <(identify -format '%w %h\n' "$1" 2>/dev/null) || true
+    if [[ $w =~ ^[0-9]+$ && $h =~ ^[0-9]+$ ]] &&
+      convert "$1" -type TrueColor -depth 8 "rgb:$part" 2>/dev/null &&
+      [ "$(stat -c %s "$part")" = $((w * h * 3)) ]; then
+      mv "$part" "$raw"
+      echo "$w $h" >"$part"
+      mv "$part" "$raw.size"
+    else
+      rm -f "$part"
+      echo "-999 -999 -999"
+      return 0
+    fi
+  fi
+  read -r w h <"$raw.size"
+  if (($2 < 0 || $3 < 0 || $2 >= w || $3 >= h)); then
     echo "-999 -999 -999"
     return 0
   fi
-  rgb=$(convert "$1" -crop "1x1+$2+$3" +repage -type TrueColor -depth 8 txt:- 2>/dev/null | tail -n 1 |
-    sed -E 's/^[^(]*\(([0-9.]+),([0-9.]+),([0-9.]+).*/\1 \2 \3/')
-  [[ $rgb =~ ^[0-9.]+\ [0-9.]+\ [0-9.]+$ ]] || rgb="-999 -999 -999"
+  rgb=$(od -A n -t u1 -j $(((${3} * w + ${2}) * 3)) -N 3 "$raw" | xargs)
+  [[ $rgb =~ ^[0-9]+\ [0-9]+\ [0-9]+$ ]] || rgb="-999 -999 -999"
   echo "$rgb"
 }
 
