@@ -38,6 +38,10 @@ xvfb_screen=1920x1080x24 start_display
 sky=$run_dir/data/images/sky2.png sea=$run_dir/data/images/sea3.png
 read -r sea_w sea_h < <(identify -format '%w %h\n' "$sea")
 read -r sky_w sky_h < <(identify -format '%w %h\n' "$sky")
+# The title is looked at for long, full screen: on a loaded machine longer
+# than the 20 s it waits before its demo (which F11 and Alt+Enter let play on).
+# The game runs where it has no demo to play.
+run_dir=$(run_dir_without_demo "$work/run")
 
 # No window manager yet: SDL would report a switch that leaves the window as
 # it is, showing a cut piece of the scaled picture. F11 changes nothing.
@@ -100,7 +104,7 @@ check_full_screen_title() {
   wait_passes "${2:-13}"
   wait_until 30 full_screen_title_shows "$1" || true
   fault=$(full_screen_title_fault "$1")
-  [ -z "$fault" ] || fail "$fault"
+  [ -z "$fault" ] || fail "$fault (the picture: $(keep_picture "$work/$1.png")); the events: $(grep -E 'KEY|FOCUS' "$work/game.log" | tail -n 12)"
 }
 
 # Pictures of the game's window (in 640 x 480): a level shows (its HUD strip),

@@ -335,6 +335,24 @@ is_teal() {
   close_colour "$(pixel "$1" "$2" "$3")" "0 128 128" 6
 }
 
+# A copy of the run folder in $1 whose title plays no demo (it has no demo
+# file: the game says so once on standard error, 20 s into its title), for a
+# script that looks at the title for longer than the title waits for its demo
+# on a loaded machine; prints the folder. demo_window checks the demo.
+run_dir_without_demo() {
+  mkdir -p "$1"
+  cp -R -P "$run_dir/data" "$run_dir/font.ttf" "$1/"
+  rm "$1/data/demo.rep"
+  echo "$1"
+}
+
+# A copy of picture $1 kept after the script (its folder goes), for a failure
+# to show: prints where.
+keep_picture() {
+  local kept
+  kept=$(mktemp "${TMPDIR:-/tmp}/brinehop-failed-XXXXXX.png") && cp "$1" "$kept" && echo "$kept"
+}
+
 fail() {
   echo "FAIL: $*" >&2
   exit 1
