@@ -177,12 +177,14 @@ TEST(DisplayLoss, ConnectionHangUpSeenOnlyWhenThePeerHasGone) {
 }
 
 // Errors about a window, drawable, pixmap or GC that has gone can come just
-// before the hang-up of a server closing down: worth a short wait, within the
-// two seconds the game has to end in. Others are answered at once.
+// before the hang-up of a server closing down: worth a wait of seconds (at a
+// load of 14 on two cores a dying Xwayland took over one), bounded, since a
+// live server's error goes on to the earlier handler only after it. Others
+// are answered at once.
 TEST(DisplayLoss, OnlyErrorsAboutVanishedResourcesWaitForAHangUp) {
     for (int code : {bad_window, bad_drawable, bad_pixmap, bad_gc}) {
-        EXPECT_GT(hang_up_wait_ms(code), 0) << code;
-        EXPECT_LE(hang_up_wait_ms(code), 1500) << code;
+        EXPECT_GE(hang_up_wait_ms(code), 3000) << code;
+        EXPECT_LE(hang_up_wait_ms(code), 10000) << code;
     }
     for (int code : {1, 2, bad_match, bad_access, 11, 14, 16, 17, 150})
         EXPECT_EQ(hang_up_wait_ms(code), 0) << code;

@@ -45,7 +45,9 @@ int hang_up_wait_ms(int error_code) {
         case bad_pixmap:
         case bad_drawable:
         case bad_gc:
-            return 1000;
+            // A loaded machine can take a few seconds to end a server that
+            // is going; a live server's error still goes on after the wait.
+            return 5000;
         default:
             return 0;
     }

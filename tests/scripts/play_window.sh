@@ -77,9 +77,22 @@ done
 # 31 seconds or more of its clock.
 wait_passes 775 150
 shot "$work/prompt.png"
+# On a machine so loaded that the game had no time for over a second, the
+# level pauses itself, as after any stall (pause_window checks that): p plays
+# it on to its end.
+stall_paused() { is_teal "$1" 320 229 && ! is_teal "$1" 200 229; }
+prompt_or_paused() { is_teal "$1" 200 229 && is_teal "$1" 320 229 || stall_paused "$1"; }
+for _ in 1 2 3; do
+  stall_paused "$work/prompt.png" || break
+  echo "the level paused itself after a stall of the loaded machine: p plays it on"
+  press p
+  wait_passes 13
+  wait_until 150 shot_where "$work/prompt.png" prompt_or_paused || true
+done
 # Above its letters the box is plain teal, whichever prompt it holds.
 for x in 200 320 440; do
-  is_teal "$work/prompt.png" "$x" 229 || fail "the prompt box should stand in the middle (x = $x)"
+  is_teal "$work/prompt.png" "$x" 229 ||
+    fail "the prompt box should stand in the middle (x = $x) (the picture: $(keep_picture "$work/prompt.png"))"
 done
 is_teal "$work/prompt.png" 120 240 && fail "the prompt box is narrower than the screen"
 is_teal "$work/prompt.png" 638 2 || fail "the level's last frame should stay under the prompt"

@@ -35,13 +35,21 @@ moved_from() {
 # player's keys pressed meanwhile are not the recording's.
 game_log="$work/whole.log" start_game --replay "$replays/quit_title_scores.rep"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
-# Its title: the mark, and under the panel no line of keys.
+# Its title, held still at once with p (the recorded title lasts a second and a
+# half; a loaded machine may take longer to picture it): "Paused" over the
+# title's panel, the mark, and under the panel no line of keys.
+tap p
+read -r title_w title_h < <(identify -format '%w %h\n' "$run_dir/data/images/title.png")
+title_held() {
+  marked "$1" && ! in_level "$1" && is_teal "$1" 320 229 &&
+    close_colour "$(pixel "$1" $((320 - title_w / 2 + 1)) $((240 - title_h / 2 + 1)))" "16 144 144" 18
+}
 wait_passes 13
-wait_until 30 shot_where "$work/title.png" marked || true
-read -r title_h < <(identify -format '%h\n' "$run_dir/data/images/title.png")
+wait_until 30 shot_where "$work/title.png" title_held ||
+  fail "the replay's title should be held still by p (the picture: $(keep_picture "$work/title.png"))"
 read -r band_white _ < <(edged_white_pixels "$work/title.png" "640x40+0+$((240 + title_h / 2 + 4))")
-(( $(mark_pixels "$work/title.png") >= 40 )) || fail "no Replay mark on the replay's title"
 (( band_white < 30 )) || fail "a line of keys under the replay's title ($band_white white pixels)"
+tap p
 for key in Return Left Right Up Down space h n y; do
   tap "$key"
   sleep 0.2

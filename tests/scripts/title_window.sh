@@ -8,6 +8,10 @@ exe=$1 run_dir=$2
 work=$(mktemp -d)
 trap 'stop_display; rm -rf "$work"' EXIT
 
+# The title is looked at for some while: on a loaded machine longer than the
+# 20 s it waits before its demo (demo_window checks that). The game runs where
+# it has no demo to play.
+run_dir=$(run_dir_without_demo "$work/run")
 start_display
 game_log="$work/game.log" start_game
 wait_passes 38
