@@ -189,22 +189,38 @@ wait_size 640x480 || fail "F11 after the held one: the window should be 640x480,
 press Return
 wait_until 30 shot_where "$work/level-start.png" in_level || true
 tap_keys F11
-wait_size 1920x1080 || fail "F11 in a level: the window should cover the screen, not $(size)"
+wait_size 1920x1080 || fail "F11 in a level: the window should cover the screen, not $(size); the events: $(grep -E 'KEY|FOCUS' "$work/game.log" | tail -n 12)"
 wait_until 30 in_level_full_screen "$work/level-full.png" || true
 is_teal "$work/level-full.png" "$(scaled_x 638)" "$(scaled_y 2)" || fail "no HUD in the level full screen"
 tap_keys F11
-wait_size 640x480 || fail "F11 again in a level: the window should be 640x480, not $(size)"
+wait_size 640x480 || fail "F11 again in a level: the window should be 640x480, not $(size) (the screen: $(import -window root "$work/f11-again.png" && keep_picture "$work/f11-again.png")); the events: $(grep -E 'KEY|FOCUS' "$work/game.log" | tail -n 12)"
 wait_until 30 shot_where "$work/level-window.png" in_level || true
 is_teal "$work/level-window.png" 638 2 || fail "no HUD in the level after two switches"
 quick_alt_enters 6 2
 kill -0 "$game_pid" || fail "the game ended in the level"
+# On a loaded machine the switches and their pictures can outlast the level's
+# 30 s (its prompt then stands: y plays again), or the game's stall pauses it
+# (p plays on); the 'q' tap goes to a level that runs.
+paused_box() { is_teal "$1" 320 229 && ! is_teal "$1" 200 229; }
+shot "$work/before-q.png"
+if quit_prompt "$work/before-q.png"; then
+  echo "the level ran out of time during the switches on this loaded machine: y plays again"
+  press y
+elif paused_box "$work/before-q.png"; then
+  echo "the level paused itself after a stall of this loaded machine: p plays on"
+  press p
+fi
+wait_passes 13
+level_runs() { in_level "$1" && ! is_teal "$1" 320 229; }
+wait_until 30 shot_where "$work/before-q.png" level_runs || true
 xdotool windowfocus --sync "$window" 2>/dev/null || true
 xdotool keydown q
 sleep 0.12
 xdotool keyup q
 wait_until 30 shot_where "$work/quit-prompt.png" quit_prompt || true
 for x in 200 320 440; do
-  is_teal "$work/quit-prompt.png" "$x" 229 || fail "a 'q' tap after the switches should show the quit prompt"
+  is_teal "$work/quit-prompt.png" "$x" 229 ||
+    fail "a 'q' tap after the switches should show the quit prompt (the picture: $(keep_picture "$work/quit-prompt.png"), before the tap: $(keep_picture "$work/before-q.png"))"
 done
 press q
 wait_until 30 shot_where "$work/title-after-prompt.png" not_in_level || true
