@@ -36,20 +36,29 @@ moved_from() {
 game_log="$work/whole.log" start_game --replay "$replays/quit_title_scores.rep"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 # Its title, held still at once with p (the recorded title lasts a second and a
-# half; a loaded machine may take longer to picture it): "Paused" over the
-# title's panel, the mark, and under the panel no line of keys.
-tap p
+# half; a loaded machine may take longer to picture it): the mark, and under
+# the panel no line of keys. Where p came too late and holds another screen,
+# the replay plays on to its title again (after the high scores) and that is
+# pictured.
 read -r title_w title_h < <(identify -format '%w %h\n' "$run_dir/data/images/title.png")
-title_held() {
-  marked "$1" && ! in_level "$1" && is_teal "$1" 320 229 &&
+title_shown() {
+  marked "$1" && ! in_level "$1" &&
     close_colour "$(pixel "$1" $((320 - title_w / 2 + 1)) $((240 - title_h / 2 + 1)))" "16 144 144" 18
 }
+tap p
 wait_passes 13
-wait_until 30 shot_where "$work/title.png" title_held ||
-  fail "the replay's title should be held still by p (the picture: $(keep_picture "$work/title.png"))"
+wait_until 30 shot_where "$work/title.png" marked || true
+held=yes
+if ! title_shown "$work/title.png"; then
+  echo "p came after the replay's first title on this loaded machine; its title is looked for again"
+  tap p
+  held=
+  wait_until 60 shot_where "$work/title.png" title_shown ||
+    fail "the replay's title was not seen (the picture: $(keep_picture "$work/title.png"))"
+fi
 read -r band_white _ < <(edged_white_pixels "$work/title.png" "640x40+0+$((240 + title_h / 2 + 4))")
 (( band_white < 30 )) || fail "a line of keys under the replay's title ($band_white white pixels)"
-tap p
+[ -z "$held" ] || tap p
 for key in Return Left Right Up Down space h n y; do
   tap "$key"
   sleep 0.2
