@@ -201,7 +201,6 @@ kill -0 "$game_pid" || fail "the game ended in the level"
 # On a loaded machine the switches and their pictures can outlast the level's
 # 30 s (its prompt then stands: y plays again), or the game's stall pauses it
 # (p plays on); the 'q' tap goes to a level that runs.
-paused_box() { is_teal "$1" 320 229 && ! is_teal "$1" 200 229; }
 shot "$work/before-q.png"
 if quit_prompt "$work/before-q.png"; then
   echo "the level ran out of time during the switches on this loaded machine: y plays again"

@@ -20,7 +20,6 @@ start_openbox
 
 # The HUD's strip with the score and the seconds, as raw pixels.
 hud() { convert "$1" -crop 160x24+480+0 +repage rgb:- | md5sum | cut -d' ' -f1; }
-paused_box() { is_teal "$1" 320 229 && ! is_teal "$1" 200 229; }
 no_paused_box() { ! paused_box "$1"; }
 in_level() { is_teal "$1" 638 2; }
 # Played on after the stop: no box, the seconds moved on, the level still there.

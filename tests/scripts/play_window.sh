@@ -80,10 +80,9 @@ shot "$work/prompt.png"
 # On a machine so loaded that the game had no time for over a second, the
 # level pauses itself, as after any stall (pause_window checks that): p plays
 # it on to its end.
-stall_paused() { is_teal "$1" 320 229 && ! is_teal "$1" 200 229; }
-prompt_or_paused() { is_teal "$1" 200 229 && is_teal "$1" 320 229 || stall_paused "$1"; }
+prompt_or_paused() { is_teal "$1" 200 229 && is_teal "$1" 320 229 || paused_box "$1"; }
 for _ in 1 2 3; do
-  stall_paused "$work/prompt.png" || break
+  paused_box "$work/prompt.png" || break
   echo "the level paused itself after a stall of the loaded machine: p plays it on"
   press p
   wait_passes 13

@@ -346,6 +346,10 @@ run_dir_without_demo() {
   echo "$1"
 }
 
+# The box of a paused level in picture $1: teal in the middle, narrower than
+# a prompt's (which reaches x = 200).
+paused_box() { is_teal "$1" 320 229 && ! is_teal "$1" 200 229; }
+
 # A copy of picture $1 kept after the script (its folder goes), for a failure
 # to show: prints where.
 keep_picture() {
