@@ -22,9 +22,11 @@
 # - underruns: the times the game's stream ran dry at the server, from the
 #   server's own log ("underrun of" lines, one for each time it ran dry);
 # - held: how much the server holds for the stream (pactl's buffer latency
-#   plus sink latency, read once in each run).
+#   plus sink latency, read once in each run, the median of the runs);
+# - hung: runs whose game did not end within 240 s (killed).
 #
 #   bench/sound_lag.sh [--settings "S..."] [--rounds N] [--busy N] [--replay FILE]
+#                      [--library compat|classic]
 #
 # A setting is "game" (the game as it is) or BUFFER[/MS]: the probe opens the
 # mixer with a buffer of BUFFER frames instead of the game's, and with
@@ -33,6 +35,7 @@
 # library, quiet and then beside --busy N busy loops at normal priority (2 by
 # default; 0 leaves the busy runs out), the settings taking turns so that they
 # share the machine's background. Defaults: --settings "game", --rounds 1.
+# --library measures on that library alone.
 #
 # It needs pulseaudio and pulseaudio-utils (pactl), and libpulse-dev to build
 # the recorder (tools/install-deps.sh bench installs them), besides what the
@@ -43,14 +46,15 @@
 # probe's marks and what was found in them. Nothing here is a test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-settings="game" rounds=1 busy=2 replay=data/demo.rep
+settings="game" rounds=1 busy=2 replay=data/demo.rep library=
 while (($#)); do
   case $1 in
     --settings) settings=$2; shift 2 ;;
     --rounds) rounds=$2; shift 2 ;;
     --busy) busy=$2; shift 2 ;;
     --replay) replay=$2; shift 2 ;;
-    *) echo "usage: $0 [--settings \"S...\"] [--rounds N] [--busy N] [--replay FILE]" >&2; exit 2 ;;
+    --library) library=$2; shift 2 ;;
+    *) echo "usage: $0 [--settings \"S...\"] [--rounds N] [--busy N] [--replay FILE] [--library compat|classic]" >&2; exit 2 ;;
   esac
 done
 for tool in pulseaudio pactl; do
@@ -88,7 +92,9 @@ start_display
 choose_setups "$PWD/$build"
 measured=()
 for setup in "${setups[@]}"; do
-  [ "$setup" = compat-opengl ] || measured+=("$setup")
+  [ "$setup" = compat-opengl ] && continue
+  [ -z "$library" ] || [ "$setup" = "$library" ] || continue
+  measured+=("$setup")
 done
 
 # The private server: a null sink, a socket of its own, no autospawn, and
@@ -153,8 +159,17 @@ one_run() {
     /Buffer Latency:/ { b = $3 }
     /Sink Latency:/ { s = $3 }
     /application.process.id = "'"$game_pid"'"/ { if (b >= 0) printf "%.1f\n", (b + s) / 1000 }' >>"$work/$out.held"
-  wait_game 600
-  [ "$game_status" = 0 ] || { echo "the replay ended with $game_status: $(cat "$work/game.log")" >&2; exit 1; }
+  wait_game 240
+  if [ "$game_status" = timeout ]; then
+    # A game whose sound hangs it (at its exit, waiting for the audio
+    # thread): counted, ended, and its figures kept.
+    echo "  the game did not end within 240 s; killed" >&2
+    kill -KILL "$game_pid" 2>/dev/null || true
+    wait "$game_pid" 2>/dev/null || true
+    echo 1 >>"$work/$out.hung"
+  else
+    [ "$game_status" = 0 ] || { echo "the replay ended with $game_status: $(cat "$work/game.log")" >&2; exit 1; }
+  fi
   game_pid=
   sleep 1.5  # the last effect's tail, and a second for the latest start
   kill -TERM "$recorder_pid"
@@ -196,19 +211,21 @@ for round in $(seq "$rounds"); do
 done
 
 echo "lag from Mix_PlayChannelTimed to the sink, ms: median (p10-p90); $rounds round(s) of $replay"
-printf '%-15s %-10s %-6s %-22s %7s %5s %5s %9s %7s %s\n' library setting load "lag: median (p10-p90)" \
-  effects weak lost underruns "held ms" "granted"
+printf '%-15s %-10s %-6s %-22s %7s %5s %5s %9s %7s %4s %s\n' library setting load "lag: median (p10-p90)" \
+  effects weak lost underruns "held ms" hung "granted"
 for load in "${loads[@]}"; do
   for setup in "${measured[@]}"; do
     for setting in $settings; do
       base=$work/$load-$setup-${setting//\//_}
       read -r _ med p10 p90 < <(stats "$base.lag")
-      printf '%-15s %-10s %-6s %-22s %7s %5s %5s %9s %7s %s\n' "$(setup_label "$setup")" "$setting" "$load" \
+      touch "$base.hung"
+      printf '%-15s %-10s %-6s %-22s %7s %5s %5s %9s %7s %4s %s\n' "$(setup_label "$setup")" "$setting" "$load" \
         "$med ($p10-$p90)" "$(awk '{ s += $1 } END { print s }' "$base.asked")" \
         "$(awk '{ s += $1 } END { print s }' "$base.weak")" \
         "$(awk '{ s += $1 } END { print s }' "$base.lost")" \
         "$(awk '{ s += $1 } END { print s }' "$base.underruns")" \
         "$(sort -g "$base.held" | awk '{ v[NR] = $1 } END { if (NR) printf "%s", v[int((NR + 1) / 2)]; else printf "-" }')" \
+        "$(awk '{ s += $1 } END { print s + 0 }' "$base.hung")" \
         "$(sort -u "$base.granted" | paste -sd ';')"
     done
   done
