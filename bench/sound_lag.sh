@@ -163,10 +163,15 @@ one_run() {
   if [ "$game_status" = timeout ]; then
     # A game whose sound hangs it (at its exit, waiting for the audio
     # thread): counted, ended, and its figures kept.
-    echo "  the game did not end within 240 s; killed" >&2
+    echo "  $(setup_label "$setup"), $setting, $load: the game did not end within 240 s; killed" >&2
     kill -KILL "$game_pid" 2>/dev/null || true
     wait "$game_pid" 2>/dev/null || true
+    game_pid=
     echo 1 >>"$work/$out.hung"
+    # Killed, the probe wrote nothing: no figures from this run.
+    kill -TERM "$recorder_pid"
+    wait "$recorder_pid" || true
+    return 0
   else
     [ "$game_status" = 0 ] || { echo "the replay ended with $game_status: $(cat "$work/game.log")" >&2; exit 1; }
   fi
@@ -218,7 +223,7 @@ for load in "${loads[@]}"; do
     for setting in $settings; do
       base=$work/$load-$setup-${setting//\//_}
       read -r _ med p10 p90 < <(stats "$base.lag")
-      touch "$base.hung"
+      touch "$base".{lag,asked,lost,weak,underruns,held,granted,hung}
       printf '%-15s %-10s %-6s %-22s %7s %5s %5s %9s %7s %4s %s\n' "$(setup_label "$setup")" "$setting" "$load" \
         "$med ($p10-$p90)" "$(awk '{ s += $1 } END { print s }' "$base.asked")" \
         "$(awk '{ s += $1 } END { print s }' "$base.weak")" \
