@@ -347,7 +347,7 @@ TEST_F(AudioTest, WhatStartsWhileMutedStaysSilentUntilUnmuted) {
 // ---------------------------------------------------------------- the server
 
 // How much the sound server holds for the game's stream: on sdl12-compat
-// 60 ms unless the player has set PULSE_LATENCY_MSEC, even to nothing; on
+// 75 ms unless the player has set PULSE_LATENCY_MSEC, even to nothing; on
 // classic SDL 1.2 whatever the player chose.
 struct LatencyCase {
     const char *name;
@@ -372,7 +372,7 @@ TEST_P(ServerLatency, PlayersChoiceStands) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Audio, ServerLatency,
-                         ::testing::Values(LatencyCase{"NotSet", nullptr, "60"},
+                         ::testing::Values(LatencyCase{"NotSet", nullptr, "75"},
                                            LatencyCase{"PlayersOwn", "200", "200"},
                                            LatencyCase{"SetEmpty", "", ""}),
                          [](const ::testing::TestParamInfo<LatencyCase> &info) {
@@ -388,7 +388,7 @@ TEST(AudioServer, OpeningTheMixerAsksTheServer) {
     ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
     ASSERT_EQ(init_audio(), 0);
     const char *now = getenv("PULSE_LATENCY_MSEC");
-    EXPECT_STREQ(now != nullptr ? now : "(not set)", on_sdl12_compat() ? "60" : "(not set)");
+    EXPECT_STREQ(now != nullptr ? now : "(not set)", on_sdl12_compat() ? "75" : "(not set)");
     shutdown_audio();
     SDL_Quit();
     std::filesystem::current_path(original);

@@ -55,7 +55,7 @@ void after_mixing(void *, Uint8 *, int) {
 
 int mixer_buffer_frames() { return on_sdl12_compat() ? 512 : 1024; }
 
-const char *chosen_pulse_latency() { return on_sdl12_compat() ? "60" : nullptr; }
+const char *chosen_pulse_latency() { return on_sdl12_compat() ? "75" : nullptr; }
 
 void choose_audio_latency() {
     const char *latency = chosen_pulse_latency();

@@ -9,7 +9,7 @@ extern int effect_channels[3];  // per effect, the channel it last started on; -
 // asked to hold for the game's stream: together they make the time from an
 // effect asked for to the effect heard (docs/performance.md, "Sound in time
 // with the picture"). On sdl12-compat, 512 frames (23 ms) and
-// PULSE_LATENCY_MSEC=60. On classic SDL 1.2, 1024 frames, which its
+// PULSE_LATENCY_MSEC=75. On classic SDL 1.2, 1024 frames, which its
 // PulseAudio driver halves to 512 while it has the server hold two of the
 // 1024 (93 ms); there PULSE_LATENCY_MSEC stays unset, as with it the driver
 // can wait forever for room in the stream (a game hung at its exit).
