@@ -4,16 +4,54 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/platform.h"
+#include "platform/sdl_library.h"
 #include "shell/shell.h"
 #include "support.h"
 
 namespace {
+// What the mixer hands on, period by period, as its post effect sees it:
+// every channel and the music mixed, in the mixer's own format.
+struct MixerOutput {
+    std::vector<Sint16> samples;  // left, right, left, ...
+    std::vector<int> period_bytes;
+};
+MixerOutput mixer_output;
+
+void capture_output(int, void *stream, int len, void *) {
+    mixer_output.period_bytes.push_back(len);
+    const Sint16 *s = static_cast<const Sint16 *>(stream);
+    mixer_output.samples.insert(mixer_output.samples.end(), s, s + len / 2);
+}
+
+// Captures the mixer's output from now on, waits until `periods` periods
+// are in, and returns them.
+MixerOutput capture_periods(size_t periods) {
+    SDL_LockAudio();
+    mixer_output = MixerOutput{};
+    Mix_RegisterEffect(MIX_CHANNEL_POST, capture_output, nullptr, nullptr);
+    SDL_UnlockAudio();
+    for (int waited = 0; waited < 5000; waited += 10) {
+        SDL_LockAudio();
+        const bool enough = mixer_output.period_bytes.size() >= periods;
+        SDL_UnlockAudio();
+        if (enough) break;
+        SDL_Delay(10);
+    }
+    SDL_LockAudio();
+    Mix_UnregisterEffect(MIX_CHANNEL_POST, capture_output);
+    MixerOutput output = mixer_output;
+    SDL_UnlockAudio();
+    return output;
+}
+
 // The mixer opened for real (on SDL's dummy driver) with the generated music
 // and effects, loaded from the build's run-time folder.
 class AudioTest : public ::testing::Test {
@@ -58,6 +96,18 @@ TEST_F(AudioTest, MixerRunsAtTheGamesFormat) {
     EXPECT_EQ(frequency, 22050);
     EXPECT_EQ(format, AUDIO_S16LSB);
     EXPECT_EQ(channels, 2);
+}
+
+// The mixer's period is its buffer: an effect asked for waits up to a period
+// before it is mixed. It must be shorter than a pass of the game (40 ms), so
+// that effects asked for in two passes are mixed in two periods.
+TEST_F(AudioTest, MixerMixesAPeriodOfItsBufferShorterThanAPass) {
+    const MixerOutput output = capture_periods(3);
+    ASSERT_GE(output.period_bytes.size(), 3u) << "the mixer did not run";
+    for (int bytes : output.period_bytes) {
+        EXPECT_EQ(bytes, mixer_buffer_frames() * 2 * 2);  // stereo, 16-bit
+        EXPECT_LT(bytes / 4 * 1000 / 22050, 40) << "ms";
+    }
 }
 
 TEST_F(AudioTest, PlayMusicFadesTrackZeroInAtVolume32) {
@@ -134,6 +184,63 @@ TEST_F(AudioTest, DifferentEffectsOverlap) {
     EXPECT_EQ(Mix_Playing(burp), 1);
     EXPECT_EQ(Mix_Playing(-1), 2);
 }
+
+// Effects asked for while the mixer is held (as it is, in effect, when its
+// period covers several passes), with end_pass between the passes: the
+// splash asked for in each pass is heard, each start a period after the one
+// before; asked for twice in one pass, it starts once.
+struct HeldCase {
+    const char *name;
+    std::vector<int> pass_of_request;  // for each request, the pass it comes in
+    int starts;
+};
+
+void PrintTo(const HeldCase &c, std::ostream *out) { *out << c.name; }
+
+class EffectsWhileMixerHeld : public AudioTest, public ::testing::WithParamInterface<HeldCase> {};
+
+// Where the splash starts in the mixer's output, as frames from its
+// beginning: the chunk's first 64 frames at the effect's volume of 64.
+std::vector<size_t> splash_starts(const MixerOutput &output) {
+    const Mix_Chunk *chunk = Mix_GetChunk(splash);
+    const Sint16 *sound = reinterpret_cast<const Sint16 *>(chunk->abuf);
+    constexpr size_t compared = 128;  // 64 frames of two samples
+    std::vector<size_t> starts;
+    for (size_t at = 0; at + compared <= output.samples.size(); at += 2) {
+        bool same = true;
+        for (size_t k = 0; k < compared && same; k++)
+            same = std::abs(output.samples[at + k] - sound[k] * 64 / MIX_MAX_VOLUME) <= 1;
+        if (same) starts.push_back(at / 2);
+    }
+    return starts;
+}
+
+TEST_P(EffectsWhileMixerHeld, EachPassSplashIsHeard) {
+    const HeldCase &c = GetParam();
+    SDL_LockAudio();
+    int pass = 0;
+    for (int asked : c.pass_of_request) {
+        for (; pass < asked; pass++) end_pass();
+        play_sound(splash);
+    }
+    SDL_UnlockAudio();
+    const MixerOutput output = capture_periods(c.starts + 2);
+    const std::vector<size_t> starts = splash_starts(output);
+    ASSERT_EQ(starts.size(), static_cast<size_t>(c.starts));
+    for (size_t i = 1; i < starts.size(); i++)
+        EXPECT_EQ(starts[i] - starts[i - 1], static_cast<size_t>(mixer_buffer_frames()))
+            << "start " << i << " comes a period after the one before";
+    EXPECT_EQ(effect_channels[splash], 2);
+    EXPECT_EQ(Mix_Playing(-1), 1) << "on its own channel only";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Audio, EffectsWhileMixerHeld,
+    ::testing::Values(HeldCase{"OnePass", {0}, 1}, HeldCase{"TwiceInOnePass", {0, 0}, 1},
+                      HeldCase{"TwoPasses", {0, 1}, 2}, HeldCase{"TwoPassesApart", {0, 3}, 2},
+                      HeldCase{"ThreePasses", {0, 1, 2}, 3},
+                      HeldCase{"TwiceInOnePassThenAgain", {0, 0, 1}, 2}),
+    [](const ::testing::TestParamInfo<HeldCase> &info) { return std::string(info.param.name); });
 
 TEST_F(AudioTest, ShutdownStopsEverythingAndClosesTheMixer) {
     play_music(0);
@@ -235,6 +342,56 @@ TEST_F(AudioTest, WhatStartsWhileMutedStaysSilentUntilUnmuted) {
     stop_music();
     play_music(0);
     expect_volumes(false);
+}
+
+// ---------------------------------------------------------------- the server
+
+// How much the sound server holds for the game's stream: on sdl12-compat
+// 75 ms unless the player has set PULSE_LATENCY_MSEC, even to nothing; on
+// classic SDL 1.2 whatever the player chose.
+struct LatencyCase {
+    const char *name;
+    const char *players;  // nullptr: not set
+    const char *after;    // on sdl12-compat; on classic SDL, players
+};
+
+void PrintTo(const LatencyCase &c, std::ostream *out) { *out << c.name; }
+
+class ServerLatency : public ::testing::TestWithParam<LatencyCase> {};
+
+TEST_P(ServerLatency, PlayersChoiceStands) {
+    const LatencyCase &c = GetParam();
+    if (c.players == nullptr)
+        unsetenv("PULSE_LATENCY_MSEC");
+    else
+        setenv("PULSE_LATENCY_MSEC", c.players, 1);
+    choose_audio_latency();
+    const char *now = getenv("PULSE_LATENCY_MSEC");
+    const char *expected = on_sdl12_compat() ? c.after : c.players;
+    EXPECT_STREQ(now != nullptr ? now : "(not set)", expected != nullptr ? expected : "(not set)");
+}
+
+INSTANTIATE_TEST_SUITE_P(Audio, ServerLatency,
+                         ::testing::Values(LatencyCase{"NotSet", nullptr, "75"},
+                                           LatencyCase{"PlayersOwn", "200", "200"},
+                                           LatencyCase{"SetEmpty", "", ""}),
+                         [](const ::testing::TestParamInfo<LatencyCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// The mixer is opened with the server's latency in place: init_audio sets it.
+TEST(AudioServer, OpeningTheMixerAsksTheServer) {
+    unsetenv("PULSE_LATENCY_MSEC");
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    const std::filesystem::path original = std::filesystem::current_path();
+    std::filesystem::current_path(BRINEHOP_RUN_DIR);
+    ASSERT_EQ(SDL_Init(SDL_INIT_AUDIO), 0) << SDL_GetError();
+    ASSERT_EQ(init_audio(), 0);
+    const char *now = getenv("PULSE_LATENCY_MSEC");
+    EXPECT_STREQ(now != nullptr ? now : "(not set)", on_sdl12_compat() ? "75" : "(not set)");
+    shutdown_audio();
+    SDL_Quit();
+    std::filesystem::current_path(original);
 }
 
 // ---------------------------------------------------------------- start-up

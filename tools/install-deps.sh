@@ -3,6 +3,8 @@
 #   tools/install-deps.sh play   build the game and play it (./play.sh)
 #   tools/install-deps.sh test   also build and run every test and build the
 #                                Debian package (./run-tests.sh)
+#   tools/install-deps.sh bench  also run every benchmark in bench/ (a sound
+#                                server of their own for bench/sound_lag.sh)
 # Does nothing when everything is already present.
 set -euo pipefail
 
@@ -34,12 +36,18 @@ test=(
   build-essential debhelper lintian debootstrap
   openbox x11-utils
 )
+# Benchmarks: what the tests need, and a PulseAudio server with its pactl and
+# client library headers for bench/sound_lag.sh.
+bench=(
+  pulseaudio pulseaudio-utils libpulse-dev
+)
 
 case "${1:-}" in
   play) packages=("${play[@]}") ;;
   test) packages=("${play[@]}" "${test[@]}") ;;
+  bench) packages=("${play[@]}" "${test[@]}" "${bench[@]}") ;;
   *)
-    echo "usage: $0 play|test" >&2
+    echo "usage: $0 play|test|bench" >&2
     exit 2
     ;;
 esac

@@ -3,10 +3,13 @@
 #include <SDL_mixer.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "audio/sound_checks.h"
 #include "base/data_file.h"
 #include "base/data_path.h"
+#include "base/platform.h"
+#include "platform/sdl_library.h"
 
 int current_track = -1;
 int effect_channels[3] = {-1, -1, -1};
@@ -26,10 +29,42 @@ bool muted = false;
 bool effects_quiet = false;
 
 int channel_volume() { return muted || effects_quiet ? 0 : MIX_MAX_VOLUME; }
+
+// Per effect, under the mixer's lock: whether its last start has not been
+// mixed yet, the starts owed to it, and the pass it was last asked for in.
+// Asked for again in a later pass before the mixer has mixed any of the
+// first start, the effect would restart unheard and be heard once; instead
+// the mixer starts it again as soon as it has mixed the first (a splash out
+// of the water and the splash back in two frames later are two splashes).
+// Asked for twice in one pass it starts once, as the design has it.
+bool unheard[3] = {false, false, false};
+int owed[3] = {0, 0, 0};
+Uint32 asked_in_pass[3] = {0, 0, 0};
+
+// After each of the mixer's periods, in its thread with its lock held: every
+// start made before the period has been mixed, and the starts owed are made.
+void after_mixing(void *, Uint8 *, int) {
+    for (int effect = 0; effect < 3; effect++) {
+        unheard[effect] = owed[effect] > 0;
+        if (owed[effect] == 0) continue;
+        owed[effect]--;
+        Mix_PlayChannelTimed(effect, effect_chunks[effect], 0, -1);
+    }
+}
 }  // namespace
 
+int mixer_buffer_frames() { return on_sdl12_compat() ? 512 : 1024; }
+
+const char *chosen_pulse_latency() { return on_sdl12_compat() ? "75" : nullptr; }
+
+void choose_audio_latency() {
+    const char *latency = chosen_pulse_latency();
+    if (latency != nullptr) setenv("PULSE_LATENCY_MSEC", latency, 0);
+}
+
 int init_audio() {
-    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, 4096) != 0) {
+    choose_audio_latency();
+    if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, mixer_buffer_frames()) != 0) {
         printf("Can't open audio.\n");
         return 1;
     }
@@ -52,11 +87,17 @@ int init_audio() {
         }
         Mix_VolumeChunk(effect_chunks[effect], effect_volume);
     }
+    Mix_SetPostMix(after_mixing, nullptr);
     return 0;
 }
 
 void play_sound(SoundEffect effect) {
+    SDL_LockAudio();
+    if (unheard[effect] && asked_in_pass[effect] != passes_ended) owed[effect]++;
+    asked_in_pass[effect] = passes_ended;
     effect_channels[effect] = Mix_PlayChannelTimed(effect, effect_chunks[effect], 0, -1);
+    unheard[effect] = true;
+    SDL_UnlockAudio();
 }
 
 void play_music(int track) {
@@ -81,7 +122,10 @@ void halt_paused_music() {
 
 void shutdown_audio() {
     stop_music();
+    Mix_SetPostMix(nullptr, nullptr);
     for (int effect = 0; effect < 3; effect++) {
+        unheard[effect] = false;
+        owed[effect] = 0;
         Mix_HaltChannel(effect_channels[effect]);
         Mix_FreeChunk(effect_chunks[effect]);
     }

@@ -12,8 +12,10 @@ int c_rand() { return rand(); }
 ClockHooks clock_hooks = {sdl_ticks, sdl_delay};
 int (*random_hook)() = c_rand;
 void (*pass_end_hook)(int) = nullptr;
+Uint32 passes_ended = 0;
 
 void end_pass(int goes_on) {
+    passes_ended++;
     if (pass_end_hook != nullptr) pass_end_hook(goes_on);
 }
 

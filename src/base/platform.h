@@ -16,6 +16,9 @@ extern int (*random_hook)();    // rand unless a test replaced it
 // that drives the game's loops.
 extern void (*pass_end_hook)(int goes_on);
 void end_pass(int goes_on = 1);
+// The passes ended so far, counted by end_pass: two things done with the same
+// count were done in one pass (two effects asked for in one frame).
+extern Uint32 passes_ended;
 
 // The game's clock: the hook's, less the stalls a level has had (below).
 Uint32 game_ticks();

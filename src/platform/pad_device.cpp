@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "base/platform.h"
+#include "platform/sdl_library.h"
 
 namespace {
 constexpr const char *layout_variable = "SDL12COMPAT_USE_GAME_CONTROLLERS";
@@ -18,11 +19,6 @@ Uint32 last_look = 0;
 // come and go: fewer than at the last look means the open one may be gone.
 int (*devices_now)() = nullptr;
 int devices_at_look = 0;
-
-bool on_sdl12_compat() {
-    const SDL_version *linked = SDL_Linked_Version();
-    return linked->major == 1 && linked->minor == 2 && linked->patch >= 50;
-}
 
 bool fixed_layout_asked() {
     const char *value = getenv(layout_variable);

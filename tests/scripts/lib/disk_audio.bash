@@ -1,5 +1,15 @@
 # Helpers for recordings of the game made through SDL's disk audio driver.
 
+# SDL 2's disk driver (under sdl12-compat) sleeps for as long as each buffer it
+# writes lasts, and so keeps pace with the game; classic SDL 1.2's sleeps
+# SDL_DISKAUDIODELAY ms after each, 150 by default, whatever the buffer's
+# length: a third of the game's pace with its 1024 frames at 22050 Hz (46 ms,
+# src/audio/audio.cpp). Given 40 ms it runs a little ahead, as it did with the
+# 4096 frames of old.
+if [ -n "${GAME_LIBRARY_PATH:-}" ] && [ -z "${SDL_DISKAUDIODELAY:-}" ]; then
+  export SDL_DISKAUDIODELAY=40
+fi
+
 # The rate of a raw 16-bit stereo recording of SDL's disk audio driver that
 # holds $1 bytes after $2 seconds: the game's mixer runs at 22050 Hz, but the
 # SDL 2 device under sdl12-compat may run at another rate and resample.
