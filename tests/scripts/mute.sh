@@ -20,24 +20,33 @@ start_display
 started=$(date +%s.%N)
 GAME_AUDIO=disk game_log="$work/game.log" start_game
 
-# The bytes written so far, taken as a key goes down: all of them were mixed
-# before the game could have seen the key.
+# The bytes written so far. Taken just before a key goes down, all of them
+# were mixed before the game could see the key (taken after, a script held up
+# between the two could count sound the game made once it had seen the key);
+# taken once the game has made two passes after the key (wait_passes), the
+# game has acted on it, however loaded the machine, and only what the mixer
+# had mixed by then is still to come.
 written() { stat -c %s "$raw"; }
 key_down_at() {  # variable key
   xdotool windowfocus --sync "$window" 2>/dev/null || true
-  xdotool keydown "$2"
   printf -v "$1" %s "$(written)"
+  xdotool keydown "$2"
   sleep 0.2
   xdotool keyup "$2"
 }
+acted_at() {  # variable
+  wait_passes 2
+  printf -v "$1" %s "$(written)"
+}
 
-sleep 2.5  # the title's music has faded in
+wait_passes 62  # the title's music has faded in
 key_down_at mute_at m
-sleep 0.5
+acted_at muted_at
 press Return
-sleep 2.5  # the level starts, the penguin dives in
+wait_passes 62  # 2.5 s of the game's time: the level starts, the penguin dives in
 key_down_at unmute_at m
-sleep 2.5
+acted_at unmuted_at
+wait_passes 62
 end_at=$(written)
 elapsed=$(awk -v s="$started" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')
 kill -0 "$game_pid" 2>/dev/null || fail "the game ended early: $(cat "$work/game.log")"
@@ -46,13 +55,13 @@ kill -0 "$game_pid" 2>/dev/null || fail "the game ended early: $(cat "$work/game
 # may run at another rate and resample; tell it from the bytes per second.
 rate=$(disk_audio_rate "$end_at" "$elapsed")
 frame=4 # 16-bit stereo
-settle=$((rate * 15 / 10 * frame))  # 1.5 s for the key to be read and the mixer's buffers to pass, on a loaded machine too
+settle=$((rate * 15 / 10 * frame))  # 1.5 s of sound for what the mixer and the driver hold to pass
 
 slice() { disk_audio_slice "$raw" "$rate" "$1" "$2"; }
 
 read -r before_rms _ < <(slice $((rate * 15 / 10 * frame)) "$mute_at")
-read -r muted_rms muted_peak < <(slice $((mute_at + settle)) "$unmute_at")
-read -r after_rms _ < <(slice $((unmute_at + settle)) "$end_at")
+read -r muted_rms muted_peak < <(slice $((muted_at + settle)) "$unmute_at")
+read -r after_rms _ < <(slice $((unmuted_at + settle)) "$end_at")
 printf 'RMS: title %s, muted (title and level) %s with peak %s, unmuted in the level %s (%s Hz)\n' \
   "$before_rms" "$muted_rms" "$muted_peak" "$after_rms" "$rate"
 

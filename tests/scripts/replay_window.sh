@@ -84,10 +84,12 @@ raw=$work/paused.raw
 started=$(date +%s.%N)
 SDL_DISKAUDIOFILE=$raw GAME_AUDIO=disk game_log="$work/paused.log" start_game --replay "$replays/won_level_next_close.rep"
 xdotool windowactivate --sync "$window" 2>/dev/null || true
-sleep 2
+wait_passes 50
 mute_at=$(stat -c %s "$raw")
 tap m
-sleep 2.5
+wait_passes 2  # the game has seen m
+muted_at=$(stat -c %s "$raw")
+wait_passes 62
 quiet_to=$(stat -c %s "$raw")
 tap p
 wait_passes 13
@@ -110,7 +112,7 @@ said=$(grep -v -e 'SDL disk' -e 'Writing to file' -e '^ *$' "$work/paused.log" |
 elapsed=$(awk -v s="$started" -v e="$(date +%s.%N)" 'BEGIN { print e - s }')
 rate=$(disk_audio_rate "$(stat -c %s "$raw")" "$elapsed")
 read -r heard_rms _ < <(disk_audio_slice "$raw" "$rate" $((rate / 2 * 4)) "$mute_at")
-read -r muted_rms muted_peak < <(disk_audio_slice "$raw" "$rate" $((mute_at + rate * 15 / 10 * 4)) "$quiet_to")
+read -r muted_rms muted_peak < <(disk_audio_slice "$raw" "$rate" $((muted_at + rate * 15 / 10 * 4)) "$quiet_to")
 echo "replay sound: RMS $heard_rms before m, peak $muted_peak after it ($rate Hz)"
 awk -v r="$heard_rms" 'BEGIN { exit !(r > 0.002) }' || fail "no sound in the replay before m: RMS $heard_rms"
 awk -v p="$muted_peak" 'BEGIN { exit !(p < 0.00003) }' || fail "m should silence the replay: peak $muted_peak"
