@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "base/own_rand.h"
 #include "base/platform.h"
 #include "effects/particles.h"
-#include "platform/own_rand.h"
 #include "platform/replay_file.h"
 #include "shell/shell.h"
 #include "support.h"
