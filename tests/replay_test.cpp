@@ -312,6 +312,16 @@ TEST(OwnRand, DrawsWhatTheCLibrarysRandDrawsForTheSameSeed) {
     }
 }
 
+// Before any seed they draw what rand() draws before srand(): seed 1's
+// numbers (this case runs in a process of its own, as every case does).
+TEST(OwnRand, BeforeAnySeedDrawsWhatRandDrawsBeforeSrand) {
+    srand(1);
+    for (int i = 0; i < 2000; i++) {
+        const int expected = rand();
+        ASSERT_EQ(expected, game_rand()) << "draw " << i;
+    }
+}
+
 // --- Files that are no playable replay -------------------------------------
 
 TEST(ReplayFiles, ThoseThatCannotBePlayedAreRefusedWithStatus2AndWhy) {
