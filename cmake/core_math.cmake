@@ -184,9 +184,8 @@ if(CMAKE_SCRIPT_MODE_FILE)
 endif()
 
 # The checked sources in the build folder, and the static library core_math
-# built from them. The functions are C; compiled with every operation rounded
-# as written (no contraction into fused multiply-adds beyond the ones the code
-# asks for), as their proofs of correct rounding assume.
+# built from them. The functions are C, compiled with every operation rounded
+# as written: the only fused multiply-adds are those the code asks for.
 set(BRINEHOP_CORE_MATH_SOURCE "" CACHE STRING
   "A CORE-MATH tree, a folder holding core-math-binary64.tar.xz, or that tarball; empty: third_party/core-math, then ../shared/third-party, else a download")
 set(BRINEHOP_CORE_MATH_MIRROR "" CACHE STRING
