@@ -97,15 +97,15 @@ fi
 # The clean Debian 12 and 13 systems for the last phase are made with
 # debootstrap meanwhile, in the background (mostly downloads), and the
 # package for the release this machine does not run is built in one of them
-# (from the checkout as it is, uncommitted changes to tracked files included);
-# they are unmounted and removed on every way out.
+# (from the checkout as it is, uncommitted changes to tracked files included,
+# with CORE-MATH's checked sources: tools/source_tarball.sh); they are
+# unmounted and removed on every way out.
 systems=$(mktemp -d /var/tmp/brinehop-clean.XXXXXX)
 sanitizer_build=
 trap '[ -z "$sanitizer_build" ] || kill -- -"$sanitizer_build" 2>/dev/null; tests/package/clean_install.sh cleanup "$systems"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-snapshot=$(git stash create)
-git archive -o "$systems/source.tar" "${snapshot:-HEAD}"
+tools/source_tarball.sh "$systems/source.tar"
 setsid tests/package/clean_install.sh prepare "$systems" "$systems/source.tar" >"$systems/prepare.log" 2>&1 &
 prepare_pid=$!
 echo "$prepare_pid" >"$systems/prepare.pid"

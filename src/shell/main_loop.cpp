@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "audio/audio.h"
+#include "base/own_rand.h"
 #include "base/platform.h"
 #include "platform/display_path.h"
 #include "platform/pad_device.h"
@@ -39,7 +40,7 @@ const char *prompt_for(LevelOutcome outcome) {
 }  // namespace
 
 int start_up() {
-    srand(game_seed());
+    seed_own_rand(game_seed());
     choose_display_path();
     choose_pad_layout();
     keep_text_fallback_off_the_terminal();
