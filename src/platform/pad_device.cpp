@@ -1,13 +1,30 @@
 #include "platform/pad_device.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 
 #include "base/platform.h"
+#include "platform/posix_calls.h"
 #include "platform/sdl_library.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
 namespace {
+// A function of the SDL2 library that sdl12-compat has loaded, or null.
+void *loaded_sdl2_function(const char *name) {
+#ifdef _WIN32
+    HMODULE sdl2 = GetModuleHandleA("SDL2.dll");
+    return sdl2 == nullptr ? nullptr : reinterpret_cast<void *>(GetProcAddress(sdl2, name));
+#else
+    void *sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    // The handle stays open: the library must outlive every call through it.
+    return sdl2 == nullptr ? nullptr : dlsym(sdl2, name);
+#endif
+}
+
 constexpr const char *layout_variable = "SDL12COMPAT_USE_GAME_CONTROLLERS";
 constexpr Uint32 look_every_ms = 2000;
 SDL_Joystick *pad = nullptr;
@@ -27,10 +44,7 @@ bool fixed_layout_asked() {
 
 void find_device_count() {
     if (devices_now != nullptr || !on_sdl12_compat()) return;
-    void *sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (sdl2 == nullptr) return;
-    // The handle stays open: the library must outlive every call through it.
-    devices_now = reinterpret_cast<int (*)()>(dlsym(sdl2, "SDL_NumJoysticks"));
+    devices_now = reinterpret_cast<int (*)()>(loaded_sdl2_function("SDL_NumJoysticks"));
 }
 
 void open_first_pad() {

@@ -10,6 +10,7 @@
 #include "base/own_rand.h"
 #include "base/platform.h"
 #include "effects/particles.h"
+#include "platform/posix_calls.h"
 #include "platform/replay_file.h"
 #include "presentation/text.h"
 #include "presentation/video.h"
