@@ -139,20 +139,20 @@ licence() { # NAME FILE...: the licence texts of one library, into licenses/NAME
 build_sdl2() {
   local s=$work/build/SDL2-2.32.10
   cmake -S "$s" -B "$s/out" "${cmake_host[@]}" -DSDL_SHARED=ON -DSDL_STATIC=OFF -DSDL_TEST=OFF \
-    -DSDL_TESTS=OFF -DSDL2_DISABLE_SDL2MAIN=ON
-  cmake --build "$s/out" -j"$jobs"
-  cmake --install "$s/out"
-  licence SDL2 "$s/LICENSE.txt"
+    -DSDL_TESTS=OFF -DSDL2_DISABLE_SDL2MAIN=ON || return 1
+  cmake --build "$s/out" -j"$jobs" || return 1
+  cmake --install "$s/out" || return 1
+  licence SDL2 "$s/LICENSE.txt" || return 1
 }
 
 build_sdl12_compat() {
   local s=$work/build/sdl12-compat-1.2.68
-  cmake -S "$s" -B "$s/out" "${cmake_host[@]}" -DSDL12TESTS=OFF -DSDL2_INCLUDE_DIR="$p/include/SDL2"
-  cmake --build "$s/out" -j"$jobs"
-  cmake --install "$s/out"
+  cmake -S "$s" -B "$s/out" "${cmake_host[@]}" -DSDL12TESTS=OFF -DSDL2_INCLUDE_DIR="$p/include/SDL2" || return 1
+  cmake --build "$s/out" -j"$jobs" || return 1
+  cmake --install "$s/out" || return 1
   # Debian names the SDL 1.2 API's pkg-config module sdl, as classic SDL did.
-  sed 's/^Name:.*/Name: sdl/' "$p/lib/pkgconfig/sdl12_compat.pc" >"$p/lib/pkgconfig/sdl.pc"
-  licence sdl12-compat "$s/LICENSE.txt"
+  sed 's/^Name:.*/Name: sdl/' "$p/lib/pkgconfig/sdl12_compat.pc" >"$p/lib/pkgconfig/sdl.pc" || return 1
+  licence sdl12-compat "$s/LICENSE.txt" || return 1
 }
 
 build_sdl_image() {
@@ -160,17 +160,17 @@ build_sdl_image() {
   e=$s/external
   (cd "$e/zlib-1.2.8" && make -f win32/Makefile.gcc PREFIX="$host-" CC="$cc" -j"$jobs" libz.a &&
     make -f win32/Makefile.gcc PREFIX="$host-" CC="$cc" INCLUDE_PATH="$p/include" LIBRARY_PATH="$p/lib" \
-      BINARY_PATH="$p/bin" SHARED_MODE=0 install)
+      BINARY_PATH="$p/bin" SHARED_MODE=0 install) || return 1
   (cd "$e/libpng-1.5.13" && ./configure "${configure_host[@]}" --disable-shared --enable-static &&
-    make -j"$jobs" && make install)
+    make -j"$jobs" && make install) || return 1
   (cd "$s" && ./configure "${configure_host[@]}" --disable-static --enable-shared --with-sdl-prefix="$p" \
     --enable-png --disable-png-shared --disable-jpg --disable-tif --disable-webp \
     --disable-bmp --disable-gif --disable-lbm --disable-pcx --disable-pnm --disable-tga --disable-xcf \
     --disable-xpm --disable-xv &&
-    make -j"$jobs" && make install)
-  licence SDL_image "$s/COPYING"
-  licence zlib "$e/zlib-1.2.8/README"
-  licence libpng "$e/libpng-1.5.13/LICENSE"
+    make -j"$jobs" && make install) || return 1
+  licence SDL_image "$s/COPYING" || return 1
+  licence zlib "$e/zlib-1.2.8/README" || return 1
+  licence libpng "$e/libpng-1.5.13/LICENSE" || return 1
 }
 
 build_sdl_ttf() {
@@ -178,29 +178,40 @@ build_sdl_ttf() {
   f=$s/external/freetype-2.4.11
   (cd "$f" && ./configure "${configure_host[@]}" --disable-shared --enable-static --without-zlib \
     --without-bzip2 --without-png &&
-    make -j"$jobs" && make install)
+    make -j"$jobs" && make install) || return 1
   (cd "$s" && ./configure "${configure_host[@]}" --disable-static --enable-shared --with-sdl-prefix="$p" \
     --with-freetype-prefix="$p" &&
-    make -j"$jobs" && make install)
-  licence SDL_ttf "$s/COPYING"
-  licence FreeType "$f/docs/FTL.TXT" "$f/docs/LICENSE.TXT"
+    make -j"$jobs" && make install) || return 1
+  licence SDL_ttf "$s/COPYING" || return 1
+  licence FreeType "$f/docs/FTL.TXT" "$f/docs/LICENSE.TXT" || return 1
 }
 
 build_sdl_mixer() {
   local s=$work/build/SDL_mixer-1.2 m
   m=$s/external/libmikmod
   # libmikmod (LGPL) stays a DLL of its own, one a player can replace.
-  (cd "$m" && ./configure "${configure_host[@]}" --enable-shared --disable-static \
+  # Its manual (texinfo) is not built. Its own one-argument _mm_malloc would
+  # clash with GCC's two-argument one, which mingw-w64's malloc.h brings in:
+  # GCC's header is kept out by its include guard.
+  (cd "$m" && CPPFLAGS="$CPPFLAGS -D_MM_MALLOC_H_INCLUDED" ./configure "${configure_host[@]}" \
+    --enable-shared --disable-static \
     --disable-alldrv --enable-nosound &&
-    make -j"$jobs" && make install)
+    make -j"$jobs" MAKEINFO=true && make install MAKEINFO=true) || return 1
   (cd "$s" && ./configure "${configure_host[@]}" --disable-static --enable-shared --with-sdl-prefix="$p" \
     LIBMIKMOD_CONFIG="$p/bin/libmikmod-config" \
     --enable-music-wave --enable-music-mod --disable-music-mod-shared --disable-music-mod-modplug \
     --disable-music-midi --disable-music-ogg --disable-music-flac --disable-music-mp3 \
     --disable-music-mp3-mad-gpl --disable-music-cmd --disable-music-fluidsynth-midi &&
-    make -j"$jobs" && make install)
-  licence SDL_mixer "$s/COPYING"
-  licence libmikmod "$m/COPYING.LIB" "$m/COPYING.LESSER"
+    make -j"$jobs" && make install) || return 1
+  # SDL_mixer's configure leaves out what it cannot find, saying so in passing.
+  local imports
+  imports=$("$host-objdump" -p "$p/bin/SDL_mixer.dll") || return 1
+  grep -q 'DLL Name: libmikmod' <<<"$imports" || {
+    echo "windows-libs: SDL_mixer was built without libmikmod"
+    return 1
+  }
+  licence SDL_mixer "$s/COPYING" || return 1
+  licence libmikmod "$m/COPYING.LIB" "$m/COPYING.LESSER" || return 1
 }
 
 for name in "${names[@]}"; do
