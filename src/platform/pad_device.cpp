@@ -25,6 +25,20 @@ void *loaded_sdl2_function(const char *name) {
 #endif
 }
 
+// On Windows SDL2 loads XInput as its joystick subsystem starts and frees it
+// as it stops, which the game has it do every 2 s while it looks for a pad.
+// Wine's XInput runs a thread of its own that can outlive the library's
+// unloading and then crash the game (seen on the title, every few looks).
+// The game keeps the XInput library SDL2 loaded until the process ends.
+void keep_xinput_loaded() {
+#ifdef _WIN32
+    static bool kept = false;
+    const char *const names[] = {"XInput1_4.dll", "XInput1_3.dll", "XInput9_1_0.dll"};
+    for (const char *name : names)
+        if (!kept && GetModuleHandleA(name) != nullptr) kept = LoadLibraryA(name) != nullptr;
+#endif
+}
+
 constexpr const char *layout_variable = "SDL12COMPAT_USE_GAME_CONTROLLERS";
 constexpr Uint32 look_every_ms = 2000;
 SDL_Joystick *pad = nullptr;
@@ -51,6 +65,7 @@ void open_first_pad() {
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
     // The game reads the pad's state each pass; its events would only fill the queue.
     SDL_JoystickEventState(SDL_IGNORE);
+    keep_xinput_loaded();
     find_device_count();
     devices_at_look = devices_now != nullptr ? devices_now() : 0;
     if (SDL_NumJoysticks() > 0) pad = SDL_JoystickOpen(0);
