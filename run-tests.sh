@@ -2,8 +2,9 @@
 # Installs what is missing, builds everything and runs every test: the plain
 # build, the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # a short session of the game under valgrind's memcheck, the Debian package,
-# and each release's package installed on clean Debian 12 and 13 systems. Any failure
-# fails it. It prints how long each phase took.
+# each release's package installed on clean Debian 12 and 13 systems, and the
+# Windows build under wine. Any failure fails it. It prints how long each phase
+# took.
 #   ./run-tests.sh           all of it (what CI runs)
 #   ./run-tests.sh --quick   the loop while working: the plain build, its unit
 #                            tests and its window scripts on sdl12-compat
@@ -160,6 +161,15 @@ wait "$prepare_pid" || { cat "$systems/prepare.log"; echo "The clean systems cou
 cat "$systems/prepare.log"
 tests/package/clean_install.sh check "$systems" "$systems"/brinehop_*.deb
 phase_done "the packages on clean Debian 12 and 13"
+
+# 6. The Windows build: its libraries from pinned sources (cached under the
+# user's cache folder), the zip, and the game tested under wine: the unit
+# tests, every recording verified, and the unzipped game in a window
+# (tests/windows/windows_phase.sh, docs/windows.md).
+windows_sources=()
+[ -d ../shared/third-party ] && windows_sources=(--sources ../shared/third-party)
+tests/windows/windows_phase.sh "${windows_sources[@]}"
+phase_done "the Windows build under wine"
 
 check_x_files
 printf 'run-tests: %s\n' "${phases[@]}" "all: $SECONDS s"

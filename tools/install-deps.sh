@@ -41,13 +41,14 @@ test=(
 # The Windows build and its tests (tools/release.sh windows,
 # tests/windows/windows_phase.sh): mingw-w64's C and C++ compilers (the POSIX
 # threads variant), xz, curl and Python to fetch and check the libraries'
-# sources, autotools' helpers for the libraries' builds, zip; wine64 to run
+# sources, make for the libraries' own builds, zip; wine64 to run
 # the tests, with Xvfb, xdotool, ImageMagick and x11-utils as for the window
-# scripts, and GoogleTest's sources (libgtest-dev) built for Windows.
+# scripts (Xlib and g++ for their close-button sender), and GoogleTest's
+# sources (libgtest-dev) built for Windows.
 windows=(
   gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
   xz-utils curl python3 make zip unzip
-  wine64 xvfb xauth xdotool imagemagick x11-utils libgtest-dev
+  wine64 xvfb xauth xdotool imagemagick x11-utils libx11-dev g++ libgtest-dev
 )
 # Benchmarks: what the tests need, and a PulseAudio server with its pactl and
 # client library headers for bench/sound_lag.sh.
