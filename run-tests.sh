@@ -168,7 +168,7 @@ phase_done "the packages on clean Debian 12 and 13"
 # (tests/windows/windows_phase.sh, docs/windows.md).
 windows_sources=()
 [ -d ../shared/third-party ] && windows_sources=(--sources ../shared/third-party)
-tests/windows/windows_phase.sh "${windows_sources[@]}"
+BRINEHOP_LINUX_BUILD=build tests/windows/windows_phase.sh "${windows_sources[@]}"
 phase_done "the Windows build under wine"
 
 check_x_files

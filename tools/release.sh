@@ -31,9 +31,12 @@ out=build/release
 name=brinehop-$version-windows-x86_64
 
 # 1. The game's data, made by its own generators in a Linux build of the
-# generators and the demo's recorder alone.
-cmake -S . -B "$out/linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$out/linux" -j"$jobs" --target game_data
+# generators and the demo's recorder alone; or in the Linux build that
+# BRINEHOP_LINUX_BUILD names (the test command's, built already).
+linux=${BRINEHOP_LINUX_BUILD:-$out/linux}
+[ -n "${BRINEHOP_LINUX_BUILD:-}" ] ||
+  cmake -S . -B "$linux" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$linux" -j"$jobs" --target game_data
 
 # 2. The libraries, from pinned sources (cached).
 libs=$(tools/windows-libs.sh "${sources_args[@]}" | tail -n 1)
@@ -41,7 +44,7 @@ libs=$(tools/windows-libs.sh "${sources_args[@]}" | tail -n 1)
 # 3. The game, cross-compiled; the unit tests only when the test command asks.
 cmake -S . -B "$out/windows" -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DBRINEHOP_WINDOWS_LIBS="$libs" \
-  -DBRINEHOP_DATA_FROM="$PWD/$out/linux/run" -DBUILD_TESTING="${BRINEHOP_WINDOWS_TESTS:-OFF}" >/dev/null
+  -DBRINEHOP_DATA_FROM="$(cd "$linux" && pwd)/run" -DBUILD_TESTING="${BRINEHOP_WINDOWS_TESTS:-OFF}" >/dev/null
 cmake --build "$out/windows" -j"$jobs"
 
 # 4. The folder the zip holds.
@@ -50,8 +53,8 @@ rm -rf "$stage" "$out/$name.zip"
 mkdir -p "$stage/licenses"
 cp "$out/windows/run/brinehop.exe" "$stage/"
 "$host-strip" "$stage/brinehop.exe"
-cp -r "$out/linux/run/data" "$stage/data"
-cp "$out/linux/run/font.ttf" "$stage/font.ttf"
+cp -r "$linux/run/data" "$stage/data"
+cp "$linux/run/font.ttf" "$stage/font.ttf"
 
 # The DLLs: those the program imports, and theirs, that the libraries' folder
 # holds; every other import must be Windows' own.
@@ -103,7 +106,9 @@ for folder in "$libs"/licenses/*/; do
 done
 sed "s/@VERSION@/$version/g" packaging/windows/README.txt.in | sed 's/$/\r/' >"$stage/README.txt"
 
-# Every file dated by the last commit, so that the same sources make the same zip.
+# Every file dated by the last commit, not by the moment of the build. (The
+# zip is not the same byte for byte from build to build: the linker dates the
+# program and the DLLs.)
 stamp=$(git log -1 --format=%ct 2>/dev/null || echo 0)
 find "$stage" -exec touch -h -d "@$stamp" {} +
 (cd "$out" && find "$name" | LC_ALL=C sort | zip -X -q -9 "$name.zip" -@)

@@ -65,6 +65,18 @@ game=$(echo "$work"/unpacked/brinehop-*-windows-x86_64)
   exit 1
 }
 
+# The answers printed on standard output, by the zip's game.
+version=$(cd "$work/elsewhere" && "$wine" "$game/brinehop.exe" --version | tr -d '\r')
+[ "$version" = "Brinehop $(sed -n 's/^project(Brinehop VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)" ] || {
+  echo "windows: --version printed \"$version\"" >&2
+  exit 1
+}
+(cd "$work/elsewhere" && "$wine" "$game/brinehop.exe" --help) | tr -d '\r' | grep -q '^Usage: brinehop' || {
+  echo "windows: --help printed no usage" >&2
+  exit 1
+}
+echo "windows: --version and --help print on standard output"
+
 # 4. Every recording, verified by the zip's game, started from another folder.
 failures=0
 verified=0
@@ -83,7 +95,12 @@ echo "windows replays: $verified passed, $failures failed"
 [ "$failures" = 0 ] || exit 1
 step "the recordings verified under wine"
 
-# 5. The game's window under wine.
+# 5. The game's window under wine. Wine's desktop process, started by the
+# steps above without a display, lives as long as the prefix's wineserver and
+# would refuse the game its window ("Couldn't create window"): both are
+# ended first, and the window test starts them again on its own display.
+"$wineserver" -k 2>/dev/null || true
+"$wineserver" -w
 bash tests/windows/window_under_wine.sh "$wine" "$game" "$work"
 step "the window under wine"
 echo "windows: all of it took $((SECONDS - start)) s"
