@@ -194,8 +194,7 @@ build_sdl_mixer() {
   # clash with GCC's two-argument one, which mingw-w64's malloc.h brings in:
   # GCC's header is kept out by its include guard.
   (cd "$m" && CPPFLAGS="$CPPFLAGS -D_MM_MALLOC_H_INCLUDED" ./configure "${configure_host[@]}" \
-    --enable-shared --disable-static \
-    --disable-alldrv --enable-nosound &&
+    --enable-shared --disable-static --disable-alldrv &&
     make -j"$jobs" MAKEINFO=true && make install MAKEINFO=true) || return 1
   (cd "$s" && ./configure "${configure_host[@]}" --disable-static --enable-shared --with-sdl-prefix="$p" \
     LIBMIKMOD_CONFIG="$p/bin/libmikmod-config" \
