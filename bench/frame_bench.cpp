@@ -14,7 +14,9 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <unistd.h>
+#if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -102,9 +104,20 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// Every line of the bytes written back and dropped from the caches, by the
+// processor's own instruction (arm64's cache lines are 64 bytes too, and Linux
+// lets programs clean and invalidate them by address).
 void flush_from_caches(const Uint8 *bytes, size_t size) {
+#if defined(__x86_64__) || defined(__i386__)
     for (size_t i = 0; i < size; i += 64) _mm_clflush(bytes + i);
     _mm_mfence();
+#elif defined(__aarch64__)
+    for (size_t i = 0; i < size; i += 64)
+        asm volatile("dc civac, %0" : : "r"(bytes + i) : "memory");
+    asm volatile("dsb sy" : : : "memory");
+#else
+#error "frame_bench: no way to flush the caches on this processor"
+#endif
 }
 
 // Microseconds per screen-sized copy, over `copies` copies each of different
