@@ -5,6 +5,8 @@
 #                                Debian package (./run-tests.sh)
 #   tools/install-deps.sh windows  build the game for Windows and test it
 #                                under wine (tools/release.sh windows)
+#   tools/install-deps.sh arm64  build the arm64 package in a chroot and test
+#                                it under qemu (tools/release.sh arm64)
 #   tools/install-deps.sh bench  also run every benchmark in bench/ (a sound
 #                                server of their own for bench/sound_lag.sh)
 # Does nothing when everything is already present.
@@ -50,6 +52,17 @@ windows=(
   xz-utils curl python3 make zip unzip
   wine64 xvfb xauth xdotool imagemagick x11-utils libx11-dev g++ libgtest-dev
 )
+# The arm64 package and its tests (tools/release.sh arm64,
+# tests/arm64/arm64_phase.sh): debootstrap for the throwaway build system and
+# the arm64 system, qemu-user-static to run arm64 programs in them through
+# the kernel (this machine's own dpkg gets no arm64 architecture: the cross
+# compilers and arm64 libraries are installed in the build system only), the
+# cross compiler and qemu-user for bench/compare_passes.sh, Xvfb, xdotool and
+# ImageMagick for the title check.
+arm64=(
+  debootstrap qemu-user qemu-user-static g++-aarch64-linux-gnu
+  git xvfb xauth xdotool imagemagick x11-utils
+)
 # Benchmarks: what the tests need, and a PulseAudio server with its pactl and
 # client library headers for bench/sound_lag.sh.
 bench=(
@@ -61,8 +74,9 @@ case "${1:-}" in
   test) packages=("${play[@]}" "${test[@]}") ;;
   bench) packages=("${play[@]}" "${test[@]}" "${bench[@]}") ;;
   windows) packages=("${play[@]}" "${windows[@]}") ;;
+  arm64) packages=("${play[@]}" "${arm64[@]}") ;;
   *)
-    echo "usage: $0 play|test|bench|windows" >&2
+    echo "usage: $0 play|test|bench|windows|arm64" >&2
     exit 2
     ;;
 esac

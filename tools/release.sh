@@ -2,6 +2,7 @@
 # Release builds, run from the project's root.
 #
 #   tools/release.sh windows [--sources DIR]
+#   tools/release.sh arm64
 #
 # windows: build/release/brinehop-<version>-windows-x86_64.zip, the game for
 # 64-bit Windows, cross-compiled with Debian's mingw-w64: brinehop.exe, the
@@ -10,12 +11,84 @@
 # font.ttf, README.txt for players and licenses/. The libraries come from
 # tools/windows-libs.sh (--sources DIR is handed on to it). The last line
 # printed is the zip's path.
+#
+# arm64: build/release/brinehop_<version>-1_arm64.deb, the Debian package for
+# 64-bit ARM (a Raspberry Pi's 64-bit system, Debian 12 arm64 underneath),
+# cross-built by `dpkg-buildpackage -aarm64 -Pcross,nocheck` from the source
+# tarball (tools/source_tarball.sh) in a throwaway Debian 12 amd64 system made
+# with debootstrap, where arm64 is added as a foreign architecture and the
+# :arm64 build dependencies are installed. This machine's own dpkg and
+# packages are left as they are. The build system is unmounted and removed on
+# every way out; BRINEHOP_ARM64_SYSTEM=FOLDER makes it in FOLDER/cross-bookworm
+# instead and leaves it there (mounted), for tests/arm64/arm64_phase.sh to
+# build and run the unit tests in. Needs root (through sudo). The last line
+# printed is the package's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 usage() {
-  echo "usage: tools/release.sh windows [--sources DIR]" >&2
+  echo "usage: tools/release.sh windows [--sources DIR] | arm64" >&2
   exit 2
 }
+version=$(sed -n 's/^project(Brinehop VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+out=build/release
+
+if [ "${1:-}" = arm64 ]; then
+  [ "$#" = 1 ] || usage
+  # The source as the checkout's own user (git refuses a repository of
+  # another user to root), then the rest as root.
+  if [ "$(id -u)" != 0 ]; then
+    tarball=$(mktemp /tmp/brinehop-source.XXXXXX.tar)
+    trap 'rm -f "$tarball"' EXIT
+    tools/source_tarball.sh "$tarball"
+    BRINEHOP_SOURCE_TAR=$tarball sudo --preserve-env=BRINEHOP_SOURCE_TAR,BRINEHOP_ARM64_SYSTEM,BRINEHOP_DEBIAN_MIRROR \
+      "$0" arm64
+    exit
+  fi
+  note() { echo "release arm64: $*" >&2; }
+  . tools/lib/debian_systems.bash
+  if [ -n "${BRINEHOP_ARM64_SYSTEM:-}" ]; then
+    folder=$BRINEHOP_ARM64_SYSTEM
+    mkdir -p "$folder"
+    trap 'rm -f "$folder/source.tar"' EXIT
+  else
+    folder=$(mktemp -d /var/tmp/brinehop-arm64-build.XXXXXX)
+    trap 'unmount_all "$folder"; rm -rf --one-file-system "$folder"' EXIT
+  fi
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  if [ -n "${BRINEHOP_SOURCE_TAR:-}" ]; then
+    cp "$BRINEHOP_SOURCE_TAR" "$folder/source.tar"
+  else
+    tools/source_tarball.sh "$folder/source.tar"
+  fi
+  start=$SECONDS
+  # The system's name is its apt cache's name: arm64 and amd64 packages both.
+  root=$folder/cross-bookworm
+  log=$folder/cross-bookworm.build.log
+  [ -d "$root" ] || bootstrap bookworm "$root"
+  mount_system "$root"
+  in_system "$root" dpkg --add-architecture arm64
+  rm -rf "$root/usr/src/brinehop" "$root"/usr/src/brinehop_*
+  mkdir -p "$root/usr/src/brinehop"
+  tar -x -C "$root/usr/src/brinehop" -f "$folder/source.tar"
+  apt_in_system "$root" "$log" install -y --no-install-recommends build-essential crossbuild-essential-arm64 ||
+    { note "the cross compilers could not be installed"; exit 1; }
+  apt_in_system "$root" "$log" build-dep -y --no-install-recommends -a arm64 -P cross,nocheck /usr/src/brinehop ||
+    { note "the arm64 build dependencies could not be installed"; exit 1; }
+  note "the build system ready after $((SECONDS - start)) s"
+  in_system "$root" sh -c 'cd /usr/src/brinehop &&
+    DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" nice -n 19 \
+      dpkg-buildpackage -us -uc -b -aarm64 -Pcross,nocheck' >>"$log" 2>&1 ||
+    { tail -n 60 "$log" >&2; note "dpkg-buildpackage failed (all of it in $log)"; exit 1; }
+  deb=brinehop_$version-1_arm64.deb
+  [ -f "$root/usr/src/$deb" ] || { note "dpkg-buildpackage made no $deb: $(ls "$root/usr/src")"; exit 1; }
+  mkdir -p "$out"
+  cp "$root/usr/src/$deb" "$out/$deb"
+  note "built after $((SECONDS - start)) s, $(du -k "$out/$deb" | cut -f1) KiB"
+  echo "$out/$deb"
+  exit 0
+fi
+
 [ "${1:-}" = windows ] || usage
 shift
 sources_args=()
@@ -26,8 +99,6 @@ case "$#:${1:-}" in
 esac
 host=x86_64-w64-mingw32
 jobs=$(nproc)
-version=$(sed -n 's/^project(Brinehop VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-out=build/release
 name=brinehop-$version-windows-x86_64
 
 # 1. The game's data, made by its own generators in a Linux build of the

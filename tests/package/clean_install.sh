@@ -31,6 +31,15 @@
 #   clean_install.sh cleanup FOLDER      unmount everything there and remove it
 #   clean_install.sh all DEB             the three in one go, in a new folder,
 #                                        building from the checkout's HEAD
+#   clean_install.sh prepare-arm64 FOLDER
+#                                        debootstrap a clean arm64 Debian 12
+#                                        into FOLDER/bookworm-arm64, run
+#                                        through qemu-aarch64-static
+#   clean_install.sh check-arm64 FOLDER DEB
+#                                        the arm64 package there: installed,
+#                                        --version, every recording verified,
+#                                        the title, 'q', removed
+#                                        (tests/arm64/arm64_phase.sh)
 #
 # run-tests.sh starts "prepare" early, in the background, and calls "check"
 # once the package is built, "cleanup" on every way out. A download that fails
@@ -56,59 +65,8 @@ host_release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
 
 note() { echo "clean install: $*"; }
 
-# Runs a command in the system at $1 with a clean environment.
-in_system() {
-  local root=$1
-  shift
-  chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
-    DEBIAN_FRONTEND=noninteractive "$@"
-}
-
-# mount_system ROOT: what a system needs mounted to install and play in it.
-# Its apt downloads are kept in the cache of its release, the last part of ROOT.
-mount_system() {
-  local root=$1
-  mountpoint -q "$root/proc" || mount -t proc proc "$root/proc"
-  mountpoint -q "$root/sys" || mount -t sysfs sysfs "$root/sys"
-  mountpoint -q "$root/dev" || mount --bind /dev "$root/dev"
-  mountpoint -q "$root/dev/pts" || mount --bind /dev/pts "$root/dev/pts"
-  mountpoint -q "$root/dev/shm" || mount -t tmpfs shm "$root/dev/shm"
-  mountpoint -q "$root/tmp" || mount -t tmpfs -o mode=1777 tmp "$root/tmp"
-  # The host's X sockets, where the Xvfb started later puts its own.
-  [ -d /tmp/.X11-unix ] || install -d -m 1777 /tmp/.X11-unix
-  mkdir -p "$root/tmp/.X11-unix"
-  mount --bind /tmp/.X11-unix "$root/tmp/.X11-unix"
-  mkdir -p "$cache/${root##*/}/archives/partial"
-  mountpoint -q "$root/var/cache/apt/archives" || mount --bind "$cache/${root##*/}/archives" "$root/var/cache/apt/archives"
-  cp /etc/resolv.conf "$root/etc/resolv.conf"
-}
-
-# Every mount under the folder, deepest first.
-unmount_all() {
-  local folder=$1 point
-  findmnt -rn -o TARGET | { grep -F "$folder/" || true; } | sort -r | while read -r point; do
-    umount "$point" 2>/dev/null || umount -l "$point"
-  done
-}
-
-# debootstrap one system, trying again after a failed download.
-bootstrap() {
-  local release=$1 root=$2 start=$SECONDS try
-  mkdir -p "$cache/debootstrap/$release"
-  for try in $(seq "$tries"); do
-    if debootstrap --variant=minbase --cache-dir="$cache/debootstrap/$release" \
-      "$release" "$root" "$(debian_mirror)" >"$root.log" 2>&1; then
-      note "$release: debootstrap took $((SECONDS - start)) s"
-      return 0
-    fi
-    note "$release: debootstrap failed (try $try of $tries): $(grep -E '^[EW]:' "$root.log" | tail -n 2)"
-    unmount_all "$root"
-    rm -rf --one-file-system "$root"
-    sleep 5
-  done
-  tail -n 20 "$root.log" >&2
-  return 1
-}
+# in_system, mount_system, unmount_all, bootstrap.
+. "$repo/tools/lib/debian_systems.bash"
 
 # build_package RELEASE FOLDER SOURCE.tar: the package built on RELEASE, in
 # FOLDER/build/RELEASE, a copy of its clean system taken before anything is
@@ -195,6 +153,19 @@ sdl_packages() {
     awk '$1 == "ii" { print $2, $3 }'
 }
 
+# The program a process runs, as this machine sees it: its executable, or for
+# an arm64 program that the kernel runs through qemu-aarch64-static (which
+# puts itself and the program's path before the program's arguments), that
+# program in the system's root.
+running_program() {
+  local pid=$1 exe
+  exe=$(readlink "/proc/$pid/exe")
+  case $exe in
+    */qemu-aarch64-static) echo "${root:-}$(tr '\0' '\n' <"/proc/$pid/cmdline" | sed -n 2p)" ;;
+    *) echo "$exe" ;;
+  esac
+}
+
 # Title, SDL library, 'q' in the system at $1.
 play() {
   local root=$1 release=${1##*/} sdl12 owner source
@@ -205,8 +176,8 @@ play() {
   game_pid=$!
   wait_for_window || true
   [ -n "$window" ] || { cat "$root.game.log" >&2; fail "$release: the installed game opened no window"; }
-  [ "$(readlink "/proc/$game_pid/exe")" = "$root/usr/lib/games/brinehop/brinehop" ] ||
-    fail "$release: the running game is $(readlink "/proc/$game_pid/exe")"
+  [ "$(running_program "$game_pid")" = "$root/usr/lib/games/brinehop/brinehop" ] ||
+    fail "$release: the running game is $(running_program "$game_pid")"
 
   # The SDL 1.2 the game loaded, and the package it came from.
   sdl12=$(grep -oE '/[^ ]*/libSDL-1\.2\.so[.0-9]*$' "/proc/$game_pid/maps" | head -n 1)
@@ -218,11 +189,11 @@ play() {
   [ "$source" = sdl12-compat ] || fail "$release: SDL 1.2 should be sdl12-compat, it is $owner ($source)"
   grep -qE '/libSDL2-2\.0\.so' "/proc/$game_pid/maps" || fail "$release: sdl12-compat runs without SDL2 mapped"
 
-  sleep 1.5
+  sleep "${title_wait:-1.5}"
   screenshot "$root.title.png"
   check_title "$root.title.png" "$root/usr/share/games/brinehop/data/images"
   press q
-  wait_game 5
+  wait_game "${quit_wait:-5}"
   [ "$game_status" = 0 ] || { cat "$root.game.log" >&2; fail "$release: 'q' should end the game with 0, got $game_status"; }
   game_pid=
   stop_display
@@ -295,6 +266,61 @@ check() {
   done
 }
 
+# The arm64 package on a clean arm64 Debian 12, its programs run by the
+# kernel through qemu-aarch64-static (arm64_emulation_on, which the caller
+# may have done already for the whole of its run). The system is FOLDER/arm64
+# (its apt cache bookworm-arm64).
+prepare_arm64() {
+  local folder=$1 start=$SECONDS
+  mkdir -p "$folder"
+  trap arm64_emulation_off EXIT
+  arm64_emulation_on
+  bootstrap bookworm "$folder/bookworm-arm64" arm64 || fail "the arm64 system could not be made"
+  in_system "$folder/bookworm-arm64" true || fail "the arm64 system's programs do not run"
+  touch "$folder/prepared-arm64"
+  note "arm64: the system ready after $((SECONDS - start)) s"
+}
+
+# In the arm64 system: the package brings its dependencies, says its version,
+# verifies every recording of tests/replays and its own demo, shows the title
+# under Xvfb (the game's window on this machine's X server), ends with
+# status 0 on 'q', and goes again without a trace.
+check_arm64() {
+  local folder=$1 deb=$2 root=$1/bookworm-arm64 start=$SECONDS version said recording verified=0
+  [ -f "$folder/prepared-arm64" ] || fail "the arm64 system in $folder was not prepared"
+  [ -f "$deb" ] || fail "no package $deb"
+  [ "$(dpkg-deb -f "$deb" Architecture)" = arm64 ] || fail "$deb is not an arm64 package"
+  mounted_in=$folder
+  trap 'stop_display; unmount_all "$mounted_in"; arm64_emulation_off' EXIT
+  arm64_emulation_on
+  mount_system "$root"
+  install_package "$root" "$deb" || fail "arm64: apt-get could not install the package"
+  note "arm64: $(basename "$deb") installed in $((SECONDS - start)) s; apt installed $(sdl_packages "$root" | paste -sd, | sed 's/,/, /g')"
+  in_system "$root" useradd --create-home player 2>/dev/null || true
+  as_player() {
+    chroot --userspec=player:player "$root" /usr/bin/env -i PATH=/usr/games:/usr/bin:/bin HOME=/home/player \
+      SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy "$@"
+  }
+  version=$(sed -n 's/^project(Brinehop VERSION \([0-9.]*\).*/\1/p' "$repo/CMakeLists.txt")
+  said=$(as_player /usr/games/brinehop --version) || fail "arm64: --version failed: $said"
+  [ "$said" = "Brinehop $version" ] || fail "arm64: --version printed \"$said\", not \"Brinehop $version\""
+  mkdir -p "$root/tmp/replays"
+  cp "$repo"/tests/replays/*.rep "$root/tmp/replays/"
+  for recording in /tmp/replays/*.rep /usr/share/games/brinehop/data/demo.rep; do
+    [ -f "$root$recording" ] || continue
+    said=$(as_player /usr/games/brinehop --verify "$recording" 2>&1) ||
+      fail "arm64: --verify $recording ended with status $?: $said"
+    grep -q 'every level ended as recorded' <<<"$said" || fail "arm64: $recording: $said"
+    verified=$((verified + 1))
+  done
+  [ "$verified" = $(($(ls "$repo"/tests/replays/*.rep | wc -l) + 1)) ] || fail "arm64: only $verified recordings verified"
+  note "arm64: says \"Brinehop $version\", $verified recordings verified (the demo among them)"
+  # The emulated game starts and draws more slowly than a native one.
+  title_wait=6 quit_wait=30 play "$root"
+  remove_package "$root" "$deb"
+  note "arm64: ok ($((SECONDS - start)) s)"
+}
+
 cleanup() {
   local folder=$1
   [ -d "$folder" ] || return 0
@@ -315,6 +341,8 @@ case "${1:-}" in
   prepare) prepare "$2" "$3" ;;
   check) check "$2" "$3" ;;
   cleanup) cleanup "$2" ;;
+  prepare-arm64) prepare_arm64 "$2" ;;
+  check-arm64) check_arm64 "$2" "$3" ;;
   all)
     deb=$(realpath "$2")
     folder=$(mktemp -d /var/tmp/brinehop-clean.XXXXXX)
@@ -325,7 +353,8 @@ case "${1:-}" in
     ("$0" check "$folder" "$deb")
     ;;
   *)
-    echo "usage: $0 prepare FOLDER SOURCE.tar | check FOLDER DEB | cleanup FOLDER | all DEB" >&2
+    echo "usage: $0 prepare FOLDER SOURCE.tar | check FOLDER DEB | cleanup FOLDER | all DEB |" \
+      "prepare-arm64 FOLDER | check-arm64 FOLDER DEB" >&2
     exit 2
     ;;
 esac
