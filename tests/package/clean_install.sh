@@ -155,13 +155,13 @@ sdl_packages() {
 
 # The program a process runs, as this machine sees it: its executable, or for
 # an arm64 program that the kernel runs through qemu-aarch64-static (which
-# puts itself and the program's path before the program's arguments), that
-# program in the system's root.
+# puts itself and the path the program was started by before the program's
+# arguments), that program in the system's root.
 running_program() {
   local pid=$1 exe
   exe=$(readlink "/proc/$pid/exe")
   case $exe in
-    */qemu-aarch64-static) echo "${root:-}$(tr '\0' '\n' <"/proc/$pid/cmdline" | sed -n 2p)" ;;
+    */qemu-aarch64-static) realpath -ms "${root:-}$(tr '\0' '\n' <"/proc/$pid/cmdline" | sed -n 2p)" ;;
     *) echo "$exe" ;;
   esac
 }
@@ -306,8 +306,8 @@ check_arm64() {
   [ "$said" = "Brinehop $version" ] || fail "arm64: --version printed \"$said\", not \"Brinehop $version\""
   mkdir -p "$root/tmp/replays"
   cp "$repo"/tests/replays/*.rep "$root/tmp/replays/"
-  for recording in /tmp/replays/*.rep /usr/share/games/brinehop/data/demo.rep; do
-    [ -f "$root$recording" ] || continue
+  for recording in "$root"/tmp/replays/*.rep "$root"/usr/share/games/brinehop/data/demo.rep; do
+    recording=${recording#"$root"}
     said=$(as_player /usr/games/brinehop --verify "$recording" 2>&1) ||
       fail "arm64: --verify $recording ended with status $?: $said"
     grep -q 'every level ended as recorded' <<<"$said" || fail "arm64: $recording: $said"

@@ -10,6 +10,11 @@
 classic_sdl_deb=pool/main/libs/libsdl1.2/libsdl1.2debian_1.2.15+dfsg2-8_amd64.deb
 classic_sdl_sha256=3961223ed968d7160b40c4949a689054d0e608c8729ea8961a90ae8e49f69f4d
 
+# The Debian architecture of the game the tests run: this machine's, or
+# BRINEHOP_GAME_ARCH's for a game cross-built for another (tests/CMakeLists.txt
+# sets it; the arm64 game runs under qemu). Classic SDL is fetched for it.
+game_arch() { echo "${BRINEHOP_GAME_ARCH:-$(dpkg --print-architecture)}"; }
+
 # The Debian mirror this machine's apt uses (BRINEHOP_DEBIAN_MIRROR overrides it).
 debian_mirror() {
   if [ -n "${BRINEHOP_DEBIAN_MIRROR:-}" ]; then
@@ -36,19 +41,21 @@ classic_sdl_folder() {
     # Scripts that run side by side fetch it once between them.
     flock 9
     [ -n "$(find "$root" -name libSDL-1.2.so.0 2>/dev/null)" ] && exit 0
-    local version download
-    version=$(apt-cache madison libsdl1.2debian 2>/dev/null | awk -F' *[|] *' '$2 ~ /^1\.2\.15/ { print $2; exit }')
+    local version download arch package
+    arch=$(game_arch)
+    package=libsdl1.2debian:$arch
+    version=$(apt-cache madison "$package" 2>/dev/null | awk -F' *[|] *' '$2 ~ /^1\.2\.15/ { print $2; exit }')
     download=$(mktemp -d)
     if [ -n "$version" ]; then
       # The archive is across the network: one more try before giving up.
-      if ! (cd "$download" && { apt-get download -q "libsdl1.2debian=$version" >/dev/null 2>apt.err ||
-        { sleep 2 && apt-get download -q "libsdl1.2debian=$version" >/dev/null 2>apt.err; }; }); then
-        echo "apt-get download libsdl1.2debian=$version failed twice: $(tail -n 2 "$download/apt.err")" >&2
+      if ! (cd "$download" && { apt-get download -q "$package=$version" >/dev/null 2>apt.err ||
+        { sleep 2 && apt-get download -q "$package=$version" >/dev/null 2>apt.err; }; }); then
+        echo "apt-get download $package=$version failed twice: $(tail -n 2 "$download/apt.err")" >&2
         rm -rf "$download"
         exit 1
       fi
     else
-      if [ "$(dpkg --print-architecture)" != amd64 ]; then
+      if [ "$arch" != amd64 ]; then
         echo "apt knows no classic SDL 1.2.15 here, and Debian 12's is fetched for amd64 only" >&2
         rm -rf "$download"
         exit 1
@@ -76,6 +83,8 @@ classic_sdl_folder() {
 # The libSDL-1.2.so.0 file the dynamic loader picks with no LD_LIBRARY_PATH.
 system_sdl12_file() {
   local found
-  found=$(/sbin/ldconfig -p | awk '$1 == "libSDL-1.2.so.0" && /x86-64/ { print $NF; exit }')
+  local tag=x86-64
+  [ "$(game_arch)" != arm64 ] || tag=AArch64
+  found=$(/sbin/ldconfig -p | awk -v tag="$tag" '$1 == "libSDL-1.2.so.0" && index($0, tag) { print $NF; exit }')
   [ -n "$found" ] && readlink -f "$found"
 }
