@@ -104,8 +104,8 @@ measure() {
 # verify_time NAME RUNNER: wall and processor time (user, system: the
 # runner's children, the game) of --verify over every recording.
 verify_time() {
-  local name=$1 runner=$2 recording failed=
-  local TIMEFORMAT="$(printf '%-26s' "$name") --verify of every recording: %R s wall, %U s user, %S s system"
+  local name=$1 runner=$2 recording failed= TIMEFORMAT
+  TIMEFORMAT="$(printf '%-26s' "$name") --verify of every recording: %R s wall, %U s user, %S s system"
   time {
     for recording in tests/replays/*.rep; do
       "$runner" "$(basename "$recording")" >/dev/null 2>&1 || failed="$failed $recording"

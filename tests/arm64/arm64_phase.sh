@@ -24,7 +24,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 [ "$(id -u)" = 0 ] || exec sudo --preserve-env=BRINEHOP_DEBIAN_MIRROR "$0" "$@"
-repo=$PWD
 start=$SECONDS
 step_start=$SECONDS
 step() {
@@ -65,10 +64,13 @@ echo "arm64: $deb, $(stat -c %s "$deb") bytes"
 step "the package"
 
 # 3. The unit tests and the recordings, in the build system: the test
-# profile's build dependencies (GoogleTest and Xlib for arm64) added there.
+# profile's build dependencies (GoogleTest and Xlib for arm64) added there,
+# and libcaca0:arm64, the one library the arm64 classic SDL 1.2.15 needs
+# beyond sdl12-compat's (as tools/install-deps.sh test installs the amd64 one).
 cross=$work/cross-bookworm
 apt_in_system "$cross" "$work/cross-tests.log" build-dep -y --no-install-recommends -a arm64 -P cross \
-  /usr/src/brinehop || { echo "arm64: the unit tests' build dependencies could not be installed" >&2; exit 1; }
+  /usr/src/brinehop && in_system "$cross" apt-get install -y --no-install-recommends libcaca0:arm64 \
+  >>"$work/cross-tests.log" 2>&1 || { echo "arm64: the unit tests' build dependencies could not be installed" >&2; exit 1; }
 in_system "$cross" sh -c 'cd /usr/src/brinehop &&
   nice -n 19 cmake -S . -B build-arm64 -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON &&
