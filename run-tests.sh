@@ -2,8 +2,9 @@
 # Installs what is missing, builds everything and runs every test: the plain
 # build, the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # a short session of the game under valgrind's memcheck, the Debian package,
-# and each release's package installed on clean Debian 12 and 13 systems. Any failure
-# fails it. It prints how long each phase took.
+# each release's package installed on clean Debian 12 and 13 systems, and the
+# Windows build under wine. Any failure fails it. It prints how long each phase
+# took.
 #   ./run-tests.sh           all of it (what CI runs)
 #   ./run-tests.sh --quick   the loop while working: the plain build, its unit
 #                            tests and its window scripts on sdl12-compat
@@ -97,18 +98,31 @@ fi
 # The clean Debian 12 and 13 systems for the last phase are made with
 # debootstrap meanwhile, in the background (mostly downloads), and the
 # package for the release this machine does not run is built in one of them
-# (from the checkout as it is, uncommitted changes to tracked files included);
-# they are unmounted and removed on every way out.
+# (from the checkout as it is, uncommitted changes to tracked files included,
+# with CORE-MATH's checked sources: tools/source_tarball.sh); they are
+# unmounted and removed on every way out.
 systems=$(mktemp -d /var/tmp/brinehop-clean.XXXXXX)
 sanitizer_build=
-trap '[ -z "$sanitizer_build" ] || kill -- -"$sanitizer_build" 2>/dev/null; tests/package/clean_install.sh cleanup "$systems"' EXIT
+windows_libs=
+trap '[ -z "$sanitizer_build" ] || kill -- -"$sanitizer_build" 2>/dev/null || true
+  [ -z "$windows_libs" ] || kill -- -"$windows_libs" 2>/dev/null || true
+  tests/package/clean_install.sh cleanup "$systems"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
-snapshot=$(git stash create)
-git archive -o "$systems/source.tar" "${snapshot:-HEAD}"
+tools/source_tarball.sh "$systems/source.tar"
 setsid tests/package/clean_install.sh prepare "$systems" "$systems/source.tar" >"$systems/prepare.log" 2>&1 &
 prepare_pid=$!
 echo "$prepare_pid" >"$systems/prepare.pid"
+
+# The Windows build's libraries for the last phase are built meanwhile too, at
+# the lowest priority, from ../shared/third-party when it is there (else
+# downloaded by their pinned commits); a filled cache makes this a check of
+# the pins and no more (tools/windows-libs.sh).
+windows_sources=()
+[ -d ../shared/third-party ] && windows_sources=(--sources ../shared/third-party)
+setsid bash -c 'tools/install-deps.sh windows && exec nice -n 19 tools/windows-libs.sh "$@"' \
+  _ "${windows_sources[@]}" >"$systems/windows-libs.log" 2>&1 &
+windows_libs=$!
 
 # 1. The plain build and all its tests. While its window scripts run (they
 # mostly wait on the game's clock, one at a time) the sanitizer build of the
@@ -160,6 +174,16 @@ wait "$prepare_pid" || { cat "$systems/prepare.log"; echo "The clean systems cou
 cat "$systems/prepare.log"
 tests/package/clean_install.sh check "$systems" "$systems"/brinehop_*.deb
 phase_done "the packages on clean Debian 12 and 13"
+
+# 6. The Windows build: its libraries from pinned sources (cached under the
+# user's cache folder), the zip, and the game tested under wine: the unit
+# tests, every recording verified, and the unzipped game in a window
+# (tests/windows/windows_phase.sh, docs/windows.md).
+wait "$windows_libs" || { tail -n 60 "$systems/windows-libs.log"; echo "The Windows build's libraries could not be built." >&2; exit 1; }
+windows_libs=
+tail -n 1 "$systems/windows-libs.log"
+BRINEHOP_LINUX_BUILD=build tests/windows/windows_phase.sh "${windows_sources[@]}"
+phase_done "the Windows build under wine"
 
 check_x_files
 printf 'run-tests: %s\n' "${phases[@]}" "all: $SECONDS s"

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "base/own_rand.h"
 #include "base/platform.h"
 #include "effects/particles.h"
 #include "presentation/backdrop.h"
@@ -149,7 +150,7 @@ int main(int argc, char **argv) {
     // No mixer: the sounds a frame asks for are refused at once. The mixing
     // itself runs on SDL's audio thread, outside the frame.
     clock_hooks = {bench_ticks, bench_delay};
-    srand(1);
+    seed_own_rand(1);
     start_level();
 
     for (Uint32 frame = 0; frame < 200; frame++) level_frame(frame);  // warm-up

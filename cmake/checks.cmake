@@ -5,8 +5,13 @@
 # run unchecked (fontconfig, under cairo's text, keeps caches for the life of
 # the process that the leak checker would report and fail the build with).
 # Their output is checked by the tests instead.
+#
+# CORE-MATH's functions are built without them too: their code shifts
+# negative integers left, which GCC defines (as two's complement) but
+# UndefinedBehaviorSanitizer reports, and the game's exp() takes that path.
+# Their answers are checked by tests/game_math_test.cpp instead.
 if(BRINEHOP_SANITIZE)
-  foreach(tool make_images make_sounds)
+  foreach(tool make_images make_sounds core_math)
     if(TARGET ${tool})
       build_without_sanitizers(${tool})
     endif()

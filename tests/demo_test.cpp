@@ -92,7 +92,11 @@ class Demo : public ::testing::Test {
         release_all_keys();
         restore_platform();
         close_game_graphics();
-        if (!scratch.empty()) remove_tree(scratch);
+        if (!scratch.empty()) {
+            // Out of it first: Windows removes no process's working folder.
+            EXPECT_EQ(0, chdir(BRINEHOP_RUN_DIR));
+            remove_tree(scratch);
+        }
     }
 
     // Runs the main loop until it returns; `script` runs at every pass hook.

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "base/own_rand.h"
 #include "base/platform.h"
 #include "effects/particles.h"
-#include "platform/own_rand.h"
 #include "platform/replay_file.h"
 #include "shell/shell.h"
 #include "support.h"
@@ -309,6 +309,16 @@ TEST(OwnRand, DrawsWhatTheCLibrarysRandDrawsForTheSameSeed) {
             const int expected = rand();
             ASSERT_EQ(expected, own_rand()) << "draw " << i;
         }
+    }
+}
+
+// Before any seed they draw what rand() draws before srand(): seed 1's
+// numbers (this case runs in a process of its own, as every case does).
+TEST(OwnRand, BeforeAnySeedDrawsWhatRandDrawsBeforeSrand) {
+    srand(1);
+    for (int i = 0; i < 2000; i++) {
+        const int expected = rand();
+        ASSERT_EQ(expected, game_rand()) << "draw " << i;
     }
 }
 

@@ -111,6 +111,9 @@ int text_mismatches(const char *text, int left, int top);
 // The same for a text centred on (x, y), as draw_text_centered places it.
 int centred_text_mismatches(const char *text, int x, int y);
 
+// A new empty folder of its own in the system's folder for temporary files,
+// named brinehop-<kind>-<six hex digits>.
+std::string make_scratch_folder(const char *kind);
 // A scratch copy of the build's run-time folder (data/ and font.ttf).
 std::string make_run_copy();
 void remove_tree(const std::string &dir);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/own_rand.h"
 #include "base/platform.h"
 
 namespace {
@@ -65,7 +66,7 @@ void use_tick_guard(long limit) {
 void restore_platform() {
     clock_hooks = {[] { return SDL_GetTicks(); }, [](Uint32 ms) { SDL_Delay(ms); }};
     watch_for_stalls(false);
-    random_hook = rand;
+    random_hook = own_rand;
     pass_hook = nullptr;
     pass_end_hook = nullptr;
 }

@@ -26,7 +26,8 @@ void use_pass_hook(std::function<void()> hook);
 // spinning. Wraps the clock in use; call after use_pass_hook.
 void use_tick_guard(long limit);
 
-// Gives the real clock and rand() back to the game, and drops the pass hook.
+// Gives the real clock and the game's own dice back to the game, and drops
+// the pass hook.
 void restore_platform();
 
 // SDL's array of held keys; the game reads it after SDL_PumpEvents.

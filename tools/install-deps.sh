@@ -3,6 +3,8 @@
 #   tools/install-deps.sh play   build the game and play it (./play.sh)
 #   tools/install-deps.sh test   also build and run every test and build the
 #                                Debian package (./run-tests.sh)
+#   tools/install-deps.sh windows  build the game for Windows and test it
+#                                under wine (tools/release.sh windows)
 #   tools/install-deps.sh bench  also run every benchmark in bench/ (a sound
 #                                server of their own for bench/sound_lag.sh)
 # Does nothing when everything is already present.
@@ -36,6 +38,18 @@ test=(
   build-essential debhelper lintian debootstrap
   openbox x11-utils
 )
+# The Windows build and its tests (tools/release.sh windows,
+# tests/windows/windows_phase.sh): mingw-w64's C and C++ compilers (the POSIX
+# threads variant), xz, curl and Python to fetch and check the libraries'
+# sources, make for the libraries' own builds, zip; wine64 to run
+# the tests, with Xvfb, xdotool, ImageMagick and x11-utils as for the window
+# scripts (Xlib and g++ for their close-button sender), and GoogleTest's
+# sources (libgtest-dev) built for Windows.
+windows=(
+  gcc-mingw-w64-x86-64-posix g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
+  xz-utils curl python3 make zip unzip
+  wine64 xvfb xauth xdotool imagemagick x11-utils libx11-dev g++ libgtest-dev
+)
 # Benchmarks: what the tests need, and a PulseAudio server with its pactl and
 # client library headers for bench/sound_lag.sh.
 bench=(
@@ -46,8 +60,9 @@ case "${1:-}" in
   play) packages=("${play[@]}") ;;
   test) packages=("${play[@]}" "${test[@]}") ;;
   bench) packages=("${play[@]}" "${test[@]}" "${bench[@]}") ;;
+  windows) packages=("${play[@]}" "${windows[@]}") ;;
   *)
-    echo "usage: $0 play|test|bench" >&2
+    echo "usage: $0 play|test|bench|windows" >&2
     exit 2
     ;;
 esac

@@ -28,6 +28,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/game_math.h"
 #include "driving.h"
 #include "shell/replay.h"
 #include "shell/shell.h"
@@ -64,7 +65,7 @@ double wrapped(double degrees) {
     return degrees;
 }
 
-double heading_to(double dx, double dy) { return atan2(-dy, dx) * 180.0 / pi_7; }
+double heading_to(double dx, double dy) { return game_atan2(-dy, dx) * 180.0 / pi_7; }
 
 // The nearest block of ice to the straight way from the penguin to (x, y)
 // that the penguin could not pass, or -1.

@@ -9,7 +9,9 @@
 #include "base/data_file.h"
 #include "base/data_path.h"
 #include "base/platform.h"
+#include "platform/posix_calls.h"
 #include "platform/sdl_library.h"
+#include "platform/startup_guards.h"
 
 int current_track = -1;
 int effect_channels[3] = {-1, -1, -1};
@@ -65,14 +67,14 @@ void choose_audio_latency() {
 int init_audio() {
     choose_audio_latency();
     if (Mix_OpenAudio(22050, AUDIO_S16LSB, 2, mixer_buffer_frames()) != 0) {
-        printf("Can't open audio.\n");
+        say_startup_failure("Can't open audio.\n");
         return 1;
     }
     for (int track = 0; track < 1; track++) {
         const char *path = data_path(track_files[track]);
         music_tracks[track] = check_data_file(path, module_is_whole) ? Mix_LoadMUS(path) : nullptr;
         if (music_tracks[track] == nullptr) {
-            printf("Unable to load track.\n");
+            say_startup_failure("Unable to load track.\n");
             return 1;
         }
     }
@@ -82,7 +84,7 @@ int init_audio() {
             check_data_file(path, wav_is_whole) ? SDL_RWFromFile(path, "rb") : nullptr;
         effect_chunks[effect] = stream != nullptr ? Mix_LoadWAV_RW(stream, 1) : nullptr;
         if (effect_chunks[effect] == nullptr) {
-            printf("Unable to load sound.\n");
+            say_startup_failure("Unable to load sound.\n");
             return 1;
         }
         Mix_VolumeChunk(effect_chunks[effect], effect_volume);

@@ -1,8 +1,6 @@
 #include "base/data_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "platform/posix_calls.h"
 
 bool open_data_file(const char *path, DataFile *file, int64_t limit) {
     file->descriptor = -1;

@@ -1,16 +1,16 @@
 #include "base/platform.h"
 
 #include <cstdint>
-#include <cstdlib>
+
+#include "base/own_rand.h"
 
 namespace {
 Uint32 sdl_ticks() { return SDL_GetTicks(); }
 void sdl_delay(Uint32 ms) { SDL_Delay(ms); }
-int c_rand() { return rand(); }
 }  // namespace
 
 ClockHooks clock_hooks = {sdl_ticks, sdl_delay};
-int (*random_hook)() = c_rand;
+int (*random_hook)() = own_rand;
 void (*pass_end_hook)(int) = nullptr;
 Uint32 passes_ended = 0;
 

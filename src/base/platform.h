@@ -1,6 +1,7 @@
 #pragma once
 // The game's clock and random numbers. The game reads SDL's millisecond tick
-// counter and the C library's rand(); tests swap in their own through these hooks.
+// counter and draws from its own copy of glibc's rand() (base/own_rand.h), the
+// same on every system; tests swap in their own through these hooks.
 #include <SDL.h>
 
 struct ClockHooks {
@@ -8,7 +9,7 @@ struct ClockHooks {
     void (*delay)(Uint32 ms);
 };
 extern ClockHooks clock_hooks;  // SDL_GetTicks and SDL_Delay unless a test replaced them
-extern int (*random_hook)();    // rand unless a test replaced it
+extern int (*random_hook)();    // own_rand unless a test replaced it
 
 // Told as each loop pass of any screen ends, once the keys it read have been
 // acted on: goes_on is 1 when the screen draws again, 0 when the pass ends

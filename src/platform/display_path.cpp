@@ -6,6 +6,8 @@
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/posix_calls.h"
+
 namespace {
 // What the software path asks of SDL: its software renderer, drawing into the
 // window's own framebuffer rather than into a texture of an OpenGL renderer
@@ -50,6 +52,11 @@ int leave_software_path() {
         left = true;
     }
     if (!left) return 0;
+#ifdef _WIN32
+    // The variables are set for X11 alone (software_path_fits): nothing to
+    // take back here.
+    return 0;
+#else
     // SDL remembers how it made the window's framebuffer until its video stops.
     // Starting again, it would also take SIGINT and SIGTERM back for its quit
     // events, which the game sees only at its next reading of the keys: they
@@ -62,4 +69,5 @@ int leave_software_path() {
     sigaction(SIGINT, &interrupt, nullptr);
     sigaction(SIGTERM, &terminate, nullptr);
     return started;
+#endif
 }

@@ -1,13 +1,44 @@
 #include "platform/pad_device.h"
 
-#include <dlfcn.h>
-
 #include <cstdlib>
 
 #include "base/platform.h"
+#include "platform/posix_calls.h"
 #include "platform/sdl_library.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#endif
+
 namespace {
+// A function of the SDL2 library that sdl12-compat has loaded, or null.
+void *loaded_sdl2_function(const char *name) {
+#ifdef _WIN32
+    HMODULE sdl2 = GetModuleHandleA("SDL2.dll");
+    return sdl2 == nullptr ? nullptr : reinterpret_cast<void *>(GetProcAddress(sdl2, name));
+#else
+    void *sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
+    // The handle stays open: the library must outlive every call through it.
+    return sdl2 == nullptr ? nullptr : dlsym(sdl2, name);
+#endif
+}
+
+// On Windows SDL2 loads XInput as its joystick subsystem starts and frees it
+// as it stops, which the game has it do every 2 s while it looks for a pad.
+// Wine's XInput runs a thread of its own that can outlive the library's
+// unloading and then crash the game (seen on the title, every few looks).
+// The game keeps the XInput library SDL2 loaded until the process ends.
+void keep_xinput_loaded() {
+#ifdef _WIN32
+    static bool kept = false;
+    const char *const names[] = {"XInput1_4.dll", "XInput1_3.dll", "XInput9_1_0.dll"};
+    for (const char *name : names)
+        if (!kept && GetModuleHandleA(name) != nullptr) kept = LoadLibraryA(name) != nullptr;
+#endif
+}
+
 constexpr const char *layout_variable = "SDL12COMPAT_USE_GAME_CONTROLLERS";
 constexpr Uint32 look_every_ms = 2000;
 SDL_Joystick *pad = nullptr;
@@ -27,16 +58,14 @@ bool fixed_layout_asked() {
 
 void find_device_count() {
     if (devices_now != nullptr || !on_sdl12_compat()) return;
-    void *sdl2 = dlopen("libSDL2-2.0.so.0", RTLD_LAZY | RTLD_NOLOAD);
-    if (sdl2 == nullptr) return;
-    // The handle stays open: the library must outlive every call through it.
-    devices_now = reinterpret_cast<int (*)()>(dlsym(sdl2, "SDL_NumJoysticks"));
+    devices_now = reinterpret_cast<int (*)()>(loaded_sdl2_function("SDL_NumJoysticks"));
 }
 
 void open_first_pad() {
     if (SDL_InitSubSystem(SDL_INIT_JOYSTICK) != 0) return;
     // The game reads the pad's state each pass; its events would only fill the queue.
     SDL_JoystickEventState(SDL_IGNORE);
+    keep_xinput_loaded();
     find_device_count();
     devices_at_look = devices_now != nullptr ? devices_now() : 0;
     if (SDL_NumJoysticks() > 0) pad = SDL_JoystickOpen(0);

@@ -1,14 +1,15 @@
 #include "platform/replay_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <climits>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/posix_calls.h"
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 const char *const kind_names[] = {"",        "a clock", "a clock repeat", "a keys",    "a keys",
@@ -476,7 +477,15 @@ FILE *replay_create(const char *target, ReplayPlace *place, char *error, size_t 
 }
 
 int replay_put_in_place(const ReplayPlace *place, char *error, size_t error_size) {
+#ifdef _WIN32
+    // Windows' rename() refuses a name that is taken; this replaces it as
+    // rename() does on POSIX.
+    if (MoveFileExA(place->part, place->target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return 0;
+    errno = GetLastError() == ERROR_ACCESS_DENIED ? EACCES : EIO;
+#else
     if (rename(place->part, place->target) == 0) return 0;
+#endif
     snprintf(error, error_size, "cannot put the recording in place as %s: %s", place->target,
              strerror(errno));
     return -1;

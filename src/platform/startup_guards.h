@@ -17,6 +17,19 @@ void open_closed_standard_streams();
 // in main.
 void survive_broken_pipes();
 
+// A failure that stops the game starting: the line (printf's format and
+// arguments) on standard output. On Windows, where a player who started the
+// game from Explorer sees no standard output, it shows in a message box too,
+// unless standard output goes to a file or a pipe that a script reads.
+void say_startup_failure(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// On Windows, first thing in the game's entry: the game is a window program
+// without a console of its own, so that Explorer opens none for it; started
+// from a console, it writes its answers (--help, --version, --verify) there.
+// Standard streams already redirected to a file or pipe stay as they are.
+// Elsewhere it does nothing.
+void use_parent_console();
+
 // Before SDL_Init: with no display, classic SDL 1.2 falls back to drawing in
 // letters through libcaca, whose terminal back end ends the whole process
 // where the terminal is unknown (TERM unset: "Error opening terminal"), before

@@ -4,6 +4,43 @@
 
 namespace {
 volatile sig_atomic_t caught = 0;
+}  // namespace
+
+#ifdef _WIN32
+// Windows' C library has signal() alone: Ctrl+C in the console (SIGINT) and
+// SIGTERM raised in the process. A handler there is reset before it runs.
+namespace {
+void note(int signal_number) {
+    caught = signal_number;
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+}
+}  // namespace
+
+void stop_signals_end_at_once() {
+    signal(SIGINT, SIG_DFL);
+    signal(SIGTERM, SIG_DFL);
+}
+
+void catch_stop_signals() {
+    if (caught != 0) {
+        stop_signals_end_at_once();
+        return;
+    }
+    signal(SIGINT, note);
+    signal(SIGTERM, note);
+}
+
+int caught_stop_signal() { return caught; }
+
+void end_by_caught_stop_signal() {
+    const int signal_number = caught;
+    if (signal_number == 0) return;
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+#else
+namespace {
 
 const int stop_signals[] = {SIGINT, SIGTERM};
 
@@ -53,3 +90,4 @@ void end_by_caught_stop_signal() {
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
     raise(signal_number);
 }
+#endif

@@ -1,5 +1,11 @@
 #include "platform/x11_display.h"
 
+#ifdef _WIN32
+// No X display under the game on Windows: nothing to watch, and the system's
+// own window manager is always there.
+void end_game_when_display_lost() {}
+int window_manager_runs() { return 1; }
+#else
 #include <SDL.h>
 #include <dlfcn.h>
 #include <poll.h>
@@ -187,3 +193,4 @@ int window_manager_runs() {
     dlclose(xlib);  // drops only the reference taken here; SDL keeps it loaded
     return runs;
 }
+#endif

@@ -1,7 +1,6 @@
 #include "presentation/backdrop.h"
 
-#include <cmath>
-
+#include "base/game_math.h"
 #include "base/platform.h"
 #include "presentation/text.h"
 #include "presentation/video.h"
@@ -39,7 +38,7 @@ void draw_title() {
                       static_cast<Sint16>(screen->h / 2 - th / 2), static_cast<Uint16>(tw),
                       static_cast<Uint16>(th)};
     Uint32 t = game_ticks() % 600;
-    int v = static_cast<int>(sin(t * 3.141592 / 300.0) * 16.0 + 16.0);
+    int v = static_cast<int>(game_sin(t * 3.141592 / 300.0) * 16.0 + 16.0);
     SDL_Rect place = {panel.x, panel.y, 0, 0};
     SDL_FillRect(screen, &panel, SDL_MapRGB(screen->format, v, v + 128, v + 128));
     SDL_UpperBlit(title_image, nullptr, screen, &place);

@@ -7,6 +7,7 @@
 #include "base/data_file.h"
 #include "base/data_path.h"
 #include "platform/display_path.h"
+#include "platform/startup_guards.h"
 #include "platform/x11_display.h"
 #include "presentation/asset_checks.h"
 #include "presentation/text.h"
@@ -45,13 +46,13 @@ SDL_Surface *load_picture(const char *name, bool keyed, const char *load_message
                           const char *convert_message) {
     SDL_Surface *loaded = load_png(data_path(name));
     if (loaded == nullptr) {
-        printf("%s", load_message);
+        say_startup_failure("%s", load_message);
         return nullptr;
     }
     if (keyed) set_key(loaded, SDL_SRCCOLORKEY | SDL_RLEACCEL);
     SDL_Surface *converted = SDL_DisplayFormat(loaded);
     if (converted == nullptr) {
-        printf("%s", convert_message);
+        say_startup_failure("%s", convert_message);
         return nullptr;
     }
     SDL_FreeSurface(loaded);
@@ -64,7 +65,7 @@ int init_graphics() {
     if (screen == nullptr && leave_software_path() == 1)
         screen = SDL_SetVideoMode(640, 480, 16, SDL_DOUBLEBUF);  // once more, SDL's own way
     if (screen == nullptr) {
-        printf("Unable to set video mode: %s\n", SDL_GetError());
+        say_startup_failure("Unable to set video mode: %s\n", SDL_GetError());
         return 1;
     }
     SDL_WM_SetCaption("Brinehop", "Brinehop");
@@ -75,13 +76,13 @@ int init_graphics() {
 
     SDL_Surface *icon = load_png(data_path("images/icon.png"));
     if (icon == nullptr) {
-        printf("Unable to load icon bitmap.\n");
+        say_startup_failure("Unable to load icon bitmap.\n");
         return 1;
     }
     set_key(icon, SDL_SRCCOLORKEY);
     SDL_Surface *converted_icon = SDL_DisplayFormat(icon);
     if (converted_icon == nullptr) {
-        printf("Unable to convert icon bitmap.\n");
+        say_startup_failure("Unable to convert icon bitmap.\n");
         return 1;
     }
     SDL_FreeSurface(icon);
@@ -117,14 +118,15 @@ int init_graphics() {
         if (*picture.handle == nullptr) return 1;
     }
 
-    font = check_data_file("font.ttf", font_is_whole) ? TTF_OpenFont("font.ttf", 22) : nullptr;
+    const char *font_file = run_file_path("font.ttf");
+    font = check_data_file(font_file, font_is_whole) ? TTF_OpenFont(font_file, 22) : nullptr;
     if (font != nullptr && !font_draws_text(font)) {
         TTF_CloseFont(font);
         font = nullptr;
     }
-    if (font != nullptr) small_font = TTF_OpenFont("font.ttf", small_font_size);
+    if (font != nullptr) small_font = TTF_OpenFont(font_file, small_font_size);
     if (font == nullptr || small_font == nullptr) {
-        printf("Unable to load font.\n");
+        say_startup_failure("Unable to load font.\n");
         return 1;
     }
     return 0;

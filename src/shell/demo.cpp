@@ -7,6 +7,7 @@
 
 #include "audio/audio.h"
 #include "base/data_path.h"
+#include "base/own_rand.h"
 #include "base/platform.h"
 #include "effects/particles.h"
 #include "platform/replay_file.h"
@@ -137,8 +138,8 @@ void end_demo(ReplayBytes *bytes) {
     put_back_player_game();
     close_requested = closed ? 1 : 0;
     focus_lost = 0;
-    // The player's game draws from the C library again, seeded afresh.
-    srand(static_cast<unsigned>(time(nullptr)));
+    // The player's game draws from the game's dice again, seeded afresh.
+    seed_own_rand(static_cast<uint32_t>(time(nullptr)));
     hold_over_keys();
 }
 }  // namespace

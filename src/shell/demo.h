@@ -6,7 +6,7 @@
 // at the recording's own pace, with a small "Demo" in the corner, the music
 // playing on and the effects quiet. Any key or pad button ends it at once;
 // the window's close button ends the game, as on the title. Afterwards the
-// game is as it was before the demo, with rand() seeded afresh from the time.
+// game is as it was before the demo, its dice seeded afresh from the time.
 //
 // A demo file that is missing, is no replay this game can play, or turns out
 // to differ from what the game makes of it, is said once on standard error;

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "audio/audio.h"
+#include "base/game_math.h"
 #include "base/platform.h"
 #include "effects/particles.h"
 #include "presentation/backdrop.h"
@@ -23,8 +24,8 @@ constexpr Uint32 pass_ms = 40;
 // A bubble from the trail 32 pixels behind the penguin, shifted by 0 to 31
 // pixels right and down; the x offset is drawn first.
 void trail_bubble(double a) {
-    int tx = static_cast<int>(penguin.x - cos(a) * 32.0 + game_rand() % 32);
-    int ty = static_cast<int>(penguin.y + sin(a) * 32.0 + game_rand() % 32);
+    int tx = static_cast<int>(penguin.x - game_cos(a) * 32.0 + game_rand() % 32);
+    int ty = static_cast<int>(penguin.y + game_sin(a) * 32.0 + game_rand() % 32);
     spawn_bubble(tx, ty);
 }
 
@@ -114,8 +115,8 @@ void emit_penguin_effects(double dt) {
     const double q = floor(penguin.heading / 15.0) * 15.0;
 
     // A bubble at the beak now and then.
-    int bx = static_cast<int>(cos(q * 3.141592 / 180.0) * 32.0 + penguin.x);
-    int by = static_cast<int>(sin(q * 3.141592 / -180.0) * 32.0 + penguin.y - 16.0);
+    int bx = static_cast<int>(game_cos(q * 3.141592 / 180.0) * 32.0 + penguin.x);
+    int by = static_cast<int>(game_sin(q * 3.141592 / -180.0) * 32.0 + penguin.y - 16.0);
     if (game_rand() % 10 == 0) spawn_bubble(bx, by);
 
     // A splash where the penguin went through the water line.

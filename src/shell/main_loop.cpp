@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "audio/audio.h"
+#include "base/own_rand.h"
 #include "base/platform.h"
 #include "platform/display_path.h"
 #include "platform/pad_device.h"
@@ -39,17 +40,17 @@ const char *prompt_for(LevelOutcome outcome) {
 }  // namespace
 
 int start_up() {
-    srand(game_seed());
+    seed_own_rand(game_seed());
     choose_display_path();
     choose_pad_layout();
     keep_text_fallback_off_the_terminal();
     if (SDL_Init(SDL_INIT_AUDIO | SDL_INIT_VIDEO) != 0 || !window_can_show()) {
-        printf("Unable to initiailize SDL: %s\n", SDL_GetError());
+        say_startup_failure("Unable to initiailize SDL: %s\n", SDL_GetError());
         return 1;
     }
     end_game_when_display_lost();
     if (TTF_Init() != 0) {
-        printf("Unable to initiailize TrueType Font engine: %s\n", SDL_GetError());
+        say_startup_failure("Unable to initiailize TrueType Font engine: %s\n", SDL_GetError());
         return 1;
     }
     atexit(TTF_Quit);

@@ -7,9 +7,10 @@
 #include <ctime>
 
 #include "audio/audio.h"
+#include "base/own_rand.h"
 #include "base/platform.h"
 #include "effects/particles.h"
-#include "platform/own_rand.h"
+#include "platform/posix_calls.h"
 #include "platform/replay_file.h"
 #include "presentation/text.h"
 #include "presentation/video.h"
@@ -162,8 +163,8 @@ void no_pacing(Uint32) {}
 unsigned game_seed() {
     if (replay_mode == ReplayMode::off) return static_cast<unsigned>(time(nullptr));
     const uint32_t seed = replay_mode == ReplayMode::verifying ? header.seed : recording_seed;
-    // The libraries under the game may call rand() too, and differently on
-    // the window and on the dummy drivers: the game draws from its own copy.
+    // Seeded here too, for the demo, which plays from the title: the
+    // recorded game draws from the dice from its start, as recorded.
     seed_own_rand(seed);
     random_hook = own_rand;
     return seed;

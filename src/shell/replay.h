@@ -1,6 +1,6 @@
 #pragma once
 // Recording a game and playing a recording back. While recording, everything
-// the game reads from outside goes to the file: the seed it gives srand(),
+// the game reads from outside goes to the file: the seed of its dice,
 // every value of the clock, every reading of the keys (as the screen sees
 // them) and the request to close the window; at each level's end what came of
 // it. Playing back, the clock and the keys answer from the file instead, and
@@ -22,7 +22,8 @@ struct ReplayStop {
     std::string line;
 };
 
-// The seed start_up() gives srand(): the recording's while one plays back.
+// The seed start_up() gives the game's dice (base/own_rand.h): the time, or
+// the recording's while one is recorded or plays back.
 unsigned game_seed();
 
 // Records the game for `path`: into a part file beside it, which

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "audio/audio.h"
+#include "base/game_math.h"
 #include "base/platform.h"
 #include "effects/particles.h"
 #include "presentation/video.h"
@@ -20,8 +21,8 @@ constexpr float spawn_clearance = 64.0f;  // a new fish keeps this far from ever
 constexpr float ice_reach = 48.0f;        // a fish touches a block this close
 constexpr float fright_reach = 96.0f;     // a fish may bolt from a penguin this close
 
-double dir_x(double heading) { return cos(heading * pi_approx / 180.0); }
-double dir_y(double heading) { return sin(heading * pi_approx / -180.0); }
+double dir_x(double heading) { return game_cos(heading * pi_approx / 180.0); }
+double dir_y(double heading) { return game_sin(heading * pi_approx / -180.0); }
 double degrees(double radians) { return radians * 180.0 / pi_approx; }
 int32_t trunc32(double v) { return static_cast<int32_t>(v); }
 
@@ -61,7 +62,7 @@ void swim_one(Fish &f, double dt) {
         f.blocked = 0;
     } else {
         // Turn straight away from the block.
-        f.heading = degrees(atan2(cy - f.y, f.x - cx));
+        f.heading = degrees(game_atan2(cy - f.y, f.x - cx));
         aim(f, dt);
         if (f.blocked == 0) {
             // First touch: back onto the rim of the block's reach, on the new side.
@@ -83,7 +84,7 @@ void swim_one(Fish &f, double dt) {
     // Fright: a fish near the penguin may bolt straight away from it.
     const int fright = game_rand();
     if (fright % 3 == 0 && near_penguin(f.x, f.y, fright_reach)) {
-        f.heading = degrees(atan2(penguin.y - f.y, f.x - penguin.x));
+        f.heading = degrees(game_atan2(penguin.y - f.y, f.x - penguin.x));
         spawn_bubble(f.x, f.y);
         aim(f, dt);
     }
@@ -94,7 +95,7 @@ void swim_one(Fish &f, double dt) {
     if (f.x < 32) f.x = 32;
     if (f.x > W - 32) f.x = W - 32;
 
-    f.heading = degrees(atan2(-f.vy, f.vx));
+    f.heading = degrees(game_atan2(-f.vy, f.vx));
 
     // Never faster than cruising speed.
     if (f.vx * f.vx + f.vy * f.vy > f.speed * f.speed) {
@@ -113,7 +114,7 @@ void spawn_fish() {
             f.speed = 8.0;
             f.vx = (2 * (game_rand() % 3) - 2) * f.speed;
             f.vy = (game_rand() % 3) - f.speed;
-            f.heading = degrees(atan2(-f.vy, f.vx));
+            f.heading = degrees(game_atan2(-f.vy, f.vx));
             f.blocked = 0;
         } while (circle_hits_ice(f.x, f.y, spawn_clearance));
     }

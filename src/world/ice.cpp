@@ -1,8 +1,8 @@
 #include "world/ice.h"
 
-#include <cmath>
 #include <cstdlib>
 
+#include "base/game_math.h"
 #include "base/platform.h"
 #include "presentation/video.h"
 
@@ -28,7 +28,7 @@ void build_ice_grid(int N) {
     const int iw = ice_image->w, ih = ice_image->h, H = screen->h;
     for (int r = 0; r < ice_rows; r++) {
         for (int c = 0; c < ice_columns; c++) {
-            if ((layout.rows[r] & static_cast<uint32_t>(static_cast<int>(pow(2.0, c)))) == 0)
+            if ((layout.rows[r] & static_cast<uint32_t>(static_cast<int>(game_pow(2.0, c)))) == 0)
                 continue;
             IceCell &cell = ice_cells[r * ice_columns + c];
             cell.x = c * iw + iw / 2;
@@ -41,8 +41,8 @@ void build_ice_grid(int N) {
 int circle_hits_ice(int x, int y, float radius) {
     for (const IceCell &cell : ice_cells) {
         int dx = abs(x - cell.x), dy = abs(y - cell.y);
-        double d2 = pow(dx, 2.0) + pow(dy, 2.0);
-        double r2 = pow(static_cast<double>(radius), 2.0);
+        double d2 = game_pow(dx, 2.0) + game_pow(dy, 2.0);
+        double r2 = game_pow(static_cast<double>(radius), 2.0);
         // Stamps of 2^31 ms and more read as negative here and do not count.
         const int32_t stamp = static_cast<int32_t>(cell.placed_at);
         if (d2 < r2 && stamp > 0) return 1;

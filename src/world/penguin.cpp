@@ -1,7 +1,6 @@
 #include "world/penguin.h"
 
-#include <cmath>
-
+#include "base/game_math.h"
 #include "presentation/video.h"
 #include "world/ice.h"
 
@@ -18,8 +17,8 @@ constexpr float push_radius = 32.0f;
 // A double cut toward zero into 32 bits.
 int32_t trunc32(double v) { return static_cast<int32_t>(v); }
 
-double dir_x(double heading) { return cos(heading * pi_7 / 180); }
-double dir_y(double heading) { return sin(heading * pi_7 / -180); }
+double dir_x(double heading) { return game_cos(heading * pi_7 / 180); }
+double dir_y(double heading) { return game_sin(heading * pi_7 / -180); }
 double degrees(double radians) { return radians * 180 / pi_7; }
 
 // What became of a step against the ice.
@@ -57,11 +56,11 @@ void swim(double dt, int input_bits, int &turn_rate) {
     // The bounce reflects the step recorded by the last update.
     switch (move_or_bounce(sx, sy)) {
         case bounced_sideways:
-            p.heading = degrees(atan2(-p.vy, -p.vx));
+            p.heading = degrees(game_atan2(-p.vy, -p.vx));
             p.speed *= 0.8;
             break;
         case bounced_vertically:
-            p.heading = degrees(atan2(p.vy, p.vx));
+            p.heading = degrees(game_atan2(p.vy, p.vx));
             p.speed *= 0.8;
             break;
         default:
@@ -92,7 +91,7 @@ void swim(double dt, int input_bits, int &turn_rate) {
     p.dash_timer = trunc32(p.dash_timer - 10.0 * dt);
     if (p.dash_timer < 0) p.dash_timer = 0;
 
-    p.speed = exp(-0.05 * dt) * p.speed + p.thrust * dt;
+    p.speed = game_exp(-0.05 * dt) * p.speed + p.thrust * dt;
     if (p.speed < 0.0) p.speed = 0.0;
     if (p.speed > 7.0 && p.dash_timer == 0) p.speed = 7.0;
 }
@@ -113,7 +112,7 @@ void fly(double dt) {
         default:
             break;
     }
-    p.heading = degrees(atan2(-p.vy, p.vx));
+    p.heading = degrees(game_atan2(-p.vy, p.vx));
     p.thrust = 0.0;
 }
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/game_math.h"
 #include "base/platform.h"
 #include "presentation/video.h"
 
@@ -33,7 +34,7 @@ void update_seabirds(double dt) {
     const int W = screen->w;
     for (int i = 0; i < seabird_count; i++) {
         Seabird &bird = seabirds[i];
-        const double step = floor(cos(bird.heading * pi_7 / 180) * bird.speed * dt);
+        const double step = floor(game_cos(bird.heading * pi_7 / 180) * bird.speed * dt);
         bird.x = static_cast<int32_t>(bird.x + step);
         bird.vx = step;
         // Past the far edge: gone. The bird moved into slot i waits for the next frame.

@@ -43,7 +43,7 @@ if [ "${1:-}" = all ] && [ -z "${BRINEHOP_SOURCE_TAR:-}" ]; then
   # The source for the other release's package, taken as the checkout's own
   # user (git refuses a repository of another user to root).
   BRINEHOP_SOURCE_TAR=$(mktemp /tmp/brinehop-source.XXXXXX.tar)
-  git -C "$repo" archive -o "$BRINEHOP_SOURCE_TAR" HEAD
+  "$repo/tools/source_tarball.sh" "$BRINEHOP_SOURCE_TAR" HEAD
   export BRINEHOP_SOURCE_TAR
 fi
 [ "$(id -u)" = 0 ] || exec sudo --preserve-env=BRINEHOP_SOURCE_TAR,BRINEHOP_DEBIAN_MIRROR "$0" "$@"

@@ -14,6 +14,9 @@
 # tests/package/clean_install.sh).
 # The copy is the checked-out commit with the changes to tracked files in the
 # working tree; untracked files are left out, as a clone would leave them out.
+# CORE-MATH's checked sources go into its third_party/core-math, as a packager
+# puts them there (tools/source_tarball.sh): the package builds without the
+# network.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 . "$repo/tests/scripts/lib/window.bash"
@@ -23,10 +26,11 @@ work=$(mktemp -d)
 trap 'stop_display; rm -rf "$work"' EXIT
 step() { echo "package: $* ($SECONDS s)"; }
 
-snapshot=$(git -C "$repo" stash create)
 src="$work/brinehop"
 mkdir "$src"
-git -C "$repo" archive "${snapshot:-HEAD}" | tar -x -C "$src"
+"$repo/tools/source_tarball.sh" "$work/source.tar"
+tar -x -C "$src" -f "$work/source.tar"
+rm "$work/source.tar"
 
 step "building with dpkg-buildpackage"
 (cd "$src" && env -u DEB_BUILD_OPTIONS dpkg-buildpackage -us -uc -b -j"$(nproc)") >"$work/build.log" 2>&1 ||

@@ -1,4 +1,4 @@
-#include "platform/own_rand.h"
+#include "base/own_rand.h"
 
 namespace {
 constexpr int words = 31;  // the degree of the generator
@@ -6,6 +6,7 @@ constexpr int gap = 3;     // the distance between its two taps
 int32_t state[words];
 int front = gap;
 int rear = 0;
+bool seeded = false;
 
 int32_t step() {
     state[front] = static_cast<int32_t>(static_cast<uint32_t>(state[front]) +
@@ -30,7 +31,11 @@ void seed_own_rand(uint32_t seed) {
     }
     front = gap;
     rear = 0;
+    seeded = true;
     for (int i = 0; i < words * 10; i++) step();
 }
 
-int own_rand() { return step(); }
+int own_rand() {
+    if (!seeded) seed_own_rand(1);
+    return step();
+}
