@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Which module library SDL_mixer should play the game's music with on
-# Windows: each candidate renders the first SECONDS (default 20) of
-# data/sounds/music.it (bench/music_render.cpp) and is compared with Debian's
+# Windows: each candidate renders the first SECONDS (default 60: the whole
+# tune once, eight patterns of 7.5 s) of data/sounds/music.it
+# (bench/music_render.cpp) and is compared with Debian's
 # build, SDL_mixer 1.2 on Debian's libmikmod (bench/music_compare.py):
 #   debian          Debian's SDL_mixer 1.2 and libmikmod3: the reference
 #   bundled-mikmod  the pinned SDL_mixer with its bundled libmikmod, built for Linux
@@ -23,13 +24,15 @@
 # BRINEHOP_LINUX_BUILD names another Linux build than build/release/linux.
 # It installs what it lacks of libmodplug-dev, python3-numpy and sox, builds
 # the pinned SDL_mixer twice for Linux in a scratch folder, and runs wine in
-# a fresh WINEPREFIX there, whose wineserver it stops at the end. About a
-# minute and a half on two cores, most of it building and wine's first start.
+# a fresh WINEPREFIX there, whose wineserver it stops at the end. It takes
+# about 2 min 20 s of CPU time, nearly all of it configure and make; at nice 19
+# beside the test suite on two cores, 5 1/2 to 6 1/2 min. The renderings
+# themselves take a second or two each.
 #
 # Every rendering is checked to be sound (its RMS by sox, over -60 dBFS, and
 # its length), then compared with Debian's: the lag that aligns it, its level,
 # the difference's RMS relative to Debian's (dB), the same once its loudness
-# is matched, and the largest difference in a sample.
+# is matched, the largest difference in a sample and how wide its stereo is.
 #
 # The sound is taken from SDL_mixer itself (Mix_SetPostMix), not from the disk
 # audio driver's file: sdl12-compat opens SDL2's device at 44100 Hz at least,
@@ -54,7 +57,7 @@ while [ $# -gt 0 ]; do
     *) break ;;
   esac
 done
-seconds=${1:-20}
+seconds=${1:-60}
 music=$root/${BRINEHOP_LINUX_BUILD:-build/release/linux}/run/data/sounds/music.it
 [ -f "$music" ] || { echo "music_libraries: no $music (build the Linux build's game_data first)" >&2; exit 1; }
 # Debian's python3, which python3-numpy goes with (not another one on PATH).
