@@ -26,7 +26,7 @@
 # the pinned SDL_mixer twice for Linux in a scratch folder, and runs wine in
 # a fresh WINEPREFIX there, whose wineserver it stops at the end. It takes
 # about 2 min 20 s of CPU time, nearly all of it configure and make; at nice 19
-# beside the test suite on two cores, 5 1/2 to 6 1/2 min. The renderings
+# beside the test suite on two cores, 5 1/4 to 6 1/2 min. The renderings
 # themselves take a second or two each.
 #
 # Every rendering is checked to be sound (its RMS by sox, over -60 dBFS, and
