@@ -4,8 +4,9 @@
 # 'y' at a prompt) on SDL's dummy audio driver, the Windows one on SDL's
 # software renderer as the tests run it. Shares are user + system time over
 # wall time: the game's process (all its threads) and, beside it, the X
-# server's and, for wine, its wineserver's. Also prints the zip's size.
-# Nothing here is a test.
+# server's and, for wine, its wineserver's. Also prints the zip's size. The
+# last picture of each game is kept as build/release/windows-cpu-NAME-ROUND.png,
+# to see that a level was measured. Nothing here is a test.
 #
 #   bench/windows_cpu.sh [seconds] [rounds]     (20 s, 2 rounds by default)
 #
@@ -76,6 +77,8 @@ measure() {
     "$(echo "100 * $game_ticks / $hz / $wall" | bc -l)" "$(echo "100 * $x_ticks / $hz / $wall" | bc -l)"
   [[ $name == windows* ]] && printf '   wineserver %5.1f %%' "$(echo "100 * $s_ticks / $hz / $wall" | bc -l)"
   echo
+  # What was measured, to look at: a level's picture, not the title's.
+  import -window "$window" "build/release/windows-cpu-${name%% *}-$round.png" 2>/dev/null || true
   kill "$game_pid" 2>/dev/null || true
   wait "$game_pid" 2>/dev/null || true
 }
