@@ -115,11 +115,13 @@ prepare_pid=$!
 echo "$prepare_pid" >"$systems/prepare.pid"
 
 # The Windows build's libraries for the last phase are built meanwhile too, at
-# the lowest priority, from ../shared/third-party when it is there (else
+# the lowest priority, from ../shared/third-party when it is there
+# (tools/third_party_dir.sh; else
 # downloaded by their pinned commits); a filled cache makes this a check of
 # the pins and no more (tools/windows-libs.sh).
 windows_sources=()
-[ -d ../shared/third-party ] && windows_sources=(--sources ../shared/third-party)
+third_party=$(tools/third_party_dir.sh)
+[ -z "$third_party" ] || windows_sources=(--sources "$third_party")
 setsid bash -c 'tools/install-deps.sh windows && exec nice -n 19 tools/windows-libs.sh "$@"' \
   _ "${windows_sources[@]}" >"$systems/windows-libs.log" 2>&1 &
 windows_libs=$!
