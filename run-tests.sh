@@ -116,9 +116,9 @@ echo "$prepare_pid" >"$systems/prepare.pid"
 
 # The Windows build's libraries for the last phase are built meanwhile too, at
 # the lowest priority, from ../shared/third-party when it is there
-# (tools/third_party_dir.sh; else
-# downloaded by their pinned commits); a filled cache makes this a check of
-# the pins and no more (tools/windows-libs.sh).
+# (tools/third_party_dir.sh), else downloaded by their pinned commits; a
+# filled cache makes this a check of the pins and no more
+# (tools/windows-libs.sh).
 windows_sources=()
 third_party=$(tools/third_party_dir.sh)
 [ -z "$third_party" ] || windows_sources=(--sources "$third_party")
