@@ -103,13 +103,28 @@ fi
 # unmounted and removed on every way out.
 systems=$(mktemp -d /var/tmp/brinehop-clean.XXXXXX)
 sanitizer_build=
-trap '[ -z "$sanitizer_build" ] || kill -- -"$sanitizer_build" 2>/dev/null; tests/package/clean_install.sh cleanup "$systems"' EXIT
+windows_libs=
+trap '[ -z "$sanitizer_build" ] || kill -- -"$sanitizer_build" 2>/dev/null || true
+  [ -z "$windows_libs" ] || kill -- -"$windows_libs" 2>/dev/null || true
+  tests/package/clean_install.sh cleanup "$systems"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 tools/source_tarball.sh "$systems/source.tar"
 setsid tests/package/clean_install.sh prepare "$systems" "$systems/source.tar" >"$systems/prepare.log" 2>&1 &
 prepare_pid=$!
 echo "$prepare_pid" >"$systems/prepare.pid"
+
+# The Windows build's libraries for the last phase are built meanwhile too, at
+# the lowest priority, from ../shared/third-party when it is there
+# (tools/third_party_dir.sh), else downloaded by their pinned commits; a
+# filled cache makes this a check of the pins and no more
+# (tools/windows-libs.sh).
+windows_sources=()
+third_party=$(tools/third_party_dir.sh)
+[ -z "$third_party" ] || windows_sources=(--sources "$third_party")
+setsid bash -c 'tools/install-deps.sh windows && exec nice -n 19 tools/windows-libs.sh "$@"' \
+  _ "${windows_sources[@]}" >"$systems/windows-libs.log" 2>&1 &
+windows_libs=$!
 
 # 1. The plain build and all its tests. While its window scripts run (they
 # mostly wait on the game's clock, one at a time) the sanitizer build of the
@@ -166,8 +181,9 @@ phase_done "the packages on clean Debian 12 and 13"
 # user's cache folder), the zip, and the game tested under wine: the unit
 # tests, every recording verified, and the unzipped game in a window
 # (tests/windows/windows_phase.sh, docs/windows.md).
-windows_sources=()
-[ -d ../shared/third-party ] && windows_sources=(--sources ../shared/third-party)
+wait "$windows_libs" || { tail -n 60 "$systems/windows-libs.log"; echo "The Windows build's libraries could not be built." >&2; exit 1; }
+windows_libs=
+tail -n 1 "$systems/windows-libs.log"
 BRINEHOP_LINUX_BUILD=build tests/windows/windows_phase.sh "${windows_sources[@]}"
 phase_done "the Windows build under wine"
 

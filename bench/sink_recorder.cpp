@@ -44,10 +44,10 @@ void stop(int) { stopping = true; }
 
 pa_simple *open_stream(pa_stream_direction_t direction, const char *device, const char *name,
                        const pa_buffer_attr &attr) {
-    const pa_sample_spec spec = {PA_SAMPLE_S16LE, rate, 1};
+    const pa_sample_spec sample_format = {PA_SAMPLE_S16LE, rate, 1};
     int error = 0;
-    pa_simple *stream = pa_simple_new(nullptr, "brinehop-bench", direction, device, name, &spec,
-                                      nullptr, &attr, &error);
+    pa_simple *stream = pa_simple_new(nullptr, "brinehop-bench", direction, device, name,
+                                      &sample_format, nullptr, &attr, &error);
     if (stream == nullptr) {
         fprintf(stderr, "sink_recorder: %s: %s\n", name, pa_strerror(error));
         exit(1);

@@ -53,7 +53,7 @@ __attribute__((destructor)) void report() {
     fclose(out);
 }
 
-// SDL 1.2's audio spec, as SDL_mixer hands it to SDL_OpenAudio.
+// SDL 1.2's audio format, as SDL_mixer hands it to SDL_OpenAudio.
 struct AudioSpec12 {
     int freq;
     unsigned short format;
@@ -86,10 +86,10 @@ int Mix_OpenAudio(int frequency, unsigned short format, int channels, int chunks
 int SDL_OpenAudio(AudioSpec12 *desired, AudioSpec12 *obtained) {
     static auto real = next<int (*)(AudioSpec12 *, AudioSpec12 *)>("SDL_OpenAudio");
     const int result = real(desired, obtained);
-    const AudioSpec12 *spec = obtained != nullptr ? obtained : desired;
+    const AudioSpec12 *format = obtained != nullptr ? obtained : desired;
     if (result == 0) {
-        granted = spec->samples;
-        granted_rate = spec->freq;
+        granted = format->samples;
+        granted_rate = format->freq;
     }
     return result;
 }

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The Windows build's CPU under wine beside the Linux build's, in the same
-# Xvfb: each game plays a level for `seconds` (UP held, LEFT, SPACE, RIGHT, and
+# Xvfb: each game, without the title's demo, plays a level for `seconds` (UP held, LEFT, SPACE, RIGHT, and
 # 'y' at a prompt) on SDL's dummy audio driver, the Windows one on SDL's
 # software renderer as the tests run it. Shares are user + system time over
 # wall time: the game's process (all its threads) and, beside it, the X
-# server's and, for wine, its wineserver's. Also prints the zip's size.
-# Nothing here is a test.
+# server's and, for wine, its wineserver's. Also prints the zip's size. The
+# last picture of each game is kept as build/release/windows-cpu-NAME-ROUND.png,
+# to see that a level was measured. Nothing here is a test.
 #
 #   bench/windows_cpu.sh [seconds] [rounds]     (20 s, 2 rounds by default)
 #
@@ -27,6 +28,11 @@ wineserver=$(command -v wineserver || echo /usr/lib/wine/wineserver)
 trap 'stop_display; "$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 unzip -q "$zip" -d "$work"
 game=$(echo "$work"/brinehop-*-windows-x86_64)
+# Neither game has the title's demo, which would play instead of a level if
+# RETURN came late.
+rm "$game/data/demo.rep"
+run_dir=$linux_run
+linux_run=$(run_dir_without_demo "$work/linux-run")
 "$wine" wineboot -i >/dev/null 2>&1 || true
 start_display
 
@@ -60,9 +66,15 @@ measure() {
     sleep 0.2
   done
   [ -n "$window" ] || { echo "$name: no window"; return 1; }
-  sleep 3
-  xdotool mousemove --window "$window" 320 240 key Return
-  sleep 3
+  # RETURN until a level shows (the HUD's teal strip): a key sent while wine
+  # is still starting the game can be lost.
+  local tries=0
+  until xdotool mousemove --window "$window" 320 240 && press Return && sleep 2 &&
+    import -window "$window" "$work/start.png" 2>/dev/null && is_teal "$work/start.png" 638 2; do
+    tries=$((tries + 1))
+    ((tries < 15)) || { echo "$name: no level after RETURN"; return 1; }
+  done
+  sleep 1
   server_pid=$(pgrep -n -f wineserver || echo "")
   game_ticks=$(ticks "$game_pid") x_ticks=$(ticks "$xvfb_pid") s_ticks=$([ -n "$server_pid" ] && ticks "$server_pid" || echo 0)
   start=$(date +%s.%N)
@@ -76,6 +88,8 @@ measure() {
     "$(echo "100 * $game_ticks / $hz / $wall" | bc -l)" "$(echo "100 * $x_ticks / $hz / $wall" | bc -l)"
   [[ $name == windows* ]] && printf '   wineserver %5.1f %%' "$(echo "100 * $s_ticks / $hz / $wall" | bc -l)"
   echo
+  # What was measured, to look at: a level's picture, not the title's.
+  import -window "$window" "build/release/windows-cpu-${name%% *}-$round.png" 2>/dev/null || true
   kill "$game_pid" 2>/dev/null || true
   wait "$game_pid" 2>/dev/null || true
 }
@@ -83,7 +97,7 @@ measure() {
 echo "zip: $(stat -c %s "$zip") bytes ($zip)"
 echo "CPU over $seconds s of play, one core = 100 %:"
 for round in $(seq "$rounds"); do
-  measure "linux (round $round)" env -C "$linux_run" SDL_AUDIODRIVER=dummy ./brinehop
+  measure "linux (round $round)" env -C "$linux_run" SDL_AUDIODRIVER=dummy "$run_dir/brinehop"
   measure "windows (round $round)" env -C "$work" SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software \
     "$wine" "$game/brinehop.exe"
 done

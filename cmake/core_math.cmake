@@ -152,15 +152,19 @@ endfunction()
 
 # The first place that holds the sources, in this order: a folder of the
 # source tree itself (third_party/core-math, where a copy made for packaging
-# carries them), then core-math-binary64.tar.xz in ../shared/third-party
-# beside the source tree. Empty when neither is there: the sources are then
-# downloaded.
+# carries them), then core-math-binary64.tar.xz in the folder of library
+# sources that tools/third_party_dir.sh finds (../shared/third-party beside
+# the source tree, or beside the checkout it was cloned from). Empty when
+# neither is there: the sources are then downloaded.
 function(core_math_default_source source_dir result)
   set(${result} "" PARENT_SCOPE)
   if(IS_DIRECTORY ${source_dir}/third_party/core-math/src/binary64)
     set(${result} ${source_dir}/third_party/core-math PARENT_SCOPE)
-  elseif(EXISTS ${source_dir}/../shared/third-party/core-math-binary64.tar.xz)
-    get_filename_component(shared ${source_dir}/../shared/third-party ABSOLUTE)
+    return()
+  endif()
+  execute_process(COMMAND bash ${source_dir}/tools/third_party_dir.sh
+    OUTPUT_VARIABLE shared OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+  if(shared AND EXISTS ${shared}/core-math-binary64.tar.xz)
     set(${result} ${shared} PARENT_SCOPE)
   endif()
 endfunction()

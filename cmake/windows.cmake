@@ -16,16 +16,9 @@ set(LIBS ${BRINEHOP_WINDOWS_LIBS})
 include(cmake/core_math.cmake)
 core_math_sources()
 
-file(GLOB BRINEHOP_SOURCES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/src/base/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/shell/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/world/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/effects/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/presentation/*.cpp
-  ${CMAKE_SOURCE_DIR}/src/audio/*.cpp)
-list(REMOVE_ITEM BRINEHOP_SOURCES ${CMAKE_SOURCE_DIR}/src/shell/main.cpp
-  ${CMAKE_SOURCE_DIR}/src/platform/windows_entry.cpp)
+include(cmake/game_sources.cmake)
+brinehop_game_sources(BRINEHOP_SOURCES)
+list(REMOVE_ITEM BRINEHOP_SOURCES ${CMAKE_SOURCE_DIR}/src/platform/windows_entry.cpp)
 add_library(brinehop_core STATIC ${BRINEHOP_SOURCES})
 target_include_directories(brinehop_core PUBLIC ${CMAKE_SOURCE_DIR}/src ${LIBS}/include/SDL)
 target_link_directories(brinehop_core PUBLIC ${LIBS}/lib)

@@ -31,13 +31,19 @@ void capture_output(int, void *stream, int len, void *) {
     mixer_output.samples.insert(mixer_output.samples.end(), s, s + len / 2);
 }
 
-// Captures the mixer's output from now on, waits until `periods` periods
-// are in, and returns them.
-MixerOutput capture_periods(size_t periods) {
+// Starts capturing the mixer's output. Called with the mixer's lock held (one
+// thread may take it again), the capture begins with the first period mixed
+// once the lock is let go, so none is missed.
+void start_capture() {
     SDL_LockAudio();
     mixer_output = MixerOutput{};
     Mix_RegisterEffect(MIX_CHANNEL_POST, capture_output, nullptr, nullptr);
     SDL_UnlockAudio();
+}
+
+// Waits until `periods` periods are in since start_capture(), stops
+// capturing and returns them.
+MixerOutput captured_periods(size_t periods) {
     for (int waited = 0; waited < 5000; waited += 10) {
         SDL_LockAudio();
         const bool enough = mixer_output.period_bytes.size() >= periods;
@@ -50,6 +56,13 @@ MixerOutput capture_periods(size_t periods) {
     MixerOutput output = mixer_output;
     SDL_UnlockAudio();
     return output;
+}
+
+// Captures the mixer's output from now on, waits until `periods` periods
+// are in, and returns them.
+MixerOutput capture_periods(size_t periods) {
+    start_capture();
+    return captured_periods(periods);
 }
 
 // The mixer opened for real (on SDL's dummy driver) with the generated music
@@ -223,8 +236,11 @@ TEST_P(EffectsWhileMixerHeld, EachPassSplashIsHeard) {
         for (; pass < asked; pass++) end_pass();
         play_sound(splash);
     }
+    // Captured from the first period: were the capture started after the
+    // lock is let go, the mixer could mix the first start before it.
+    start_capture();
     SDL_UnlockAudio();
-    const MixerOutput output = capture_periods(c.starts + 2);
+    const MixerOutput output = captured_periods(c.starts + 2);
     const std::vector<size_t> starts = splash_starts(output);
     ASSERT_EQ(starts.size(), static_cast<size_t>(c.starts));
     for (size_t i = 1; i < starts.size(); i++)

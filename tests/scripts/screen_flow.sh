@@ -55,6 +55,16 @@ title_without_table() {
   done
   close_colour "$(pixel "$1" 170 100)" "$(pixel "$sky" $((170 % sky_w)) $((100 % sky_h)))" 12
 }
+# What a picture shows, in words, for a failure's message.
+what_shows() {
+  if quit_prompt "$1"; then echo "the quit prompt"
+  elif paused_box "$1"; then echo "a paused level"
+  elif in_level "$1"; then echo "a level"
+  elif score_table "$1"; then echo "the high scores"
+  elif title_without_box "$1"; then echo "the title"
+  else echo "something else: $(pixel "$1" 320 229) in the middle"
+  fi
+}
 sky=$run_dir/data/images/sky2.png
 read -r sky_w sky_h < <(identify -format '%w %h\n' "$sky")
 
@@ -77,7 +87,8 @@ is_teal "$work/quit-prompt.png" 638 2 || fail "the level's last frame should sta
 wait_passes 25
 running || fail "the game ended after a 'q' tap in a level"
 shot "$work/still-prompt.png"
-is_teal "$work/still-prompt.png" 320 229 || fail "the quit prompt should wait for an answer"
+is_teal "$work/still-prompt.png" 320 229 ||
+  fail "the quit prompt should wait for an answer (it showed $(what_shows "$work/still-prompt.png"); the picture: $(keep_picture "$work/still-prompt.png"); the game's output: $(tail -n 5 "$work/game.log" | tr '\n' ' '))"
 
 tap q
 wait_until 30 shot_where "$work/title.png" title_without_box || true
