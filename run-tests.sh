@@ -2,8 +2,9 @@
 # Installs what is missing, builds everything and runs every test: the plain
 # build, the same tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
 # a short session of the game under valgrind's memcheck, the Debian package,
-# each release's package installed on clean Debian 12 and 13 systems, and the
-# Windows build under wine. Any failure fails it. It prints how long each phase
+# each release's package installed on clean Debian 12 and 13 systems, the
+# Windows build under wine, and the arm64 package cross-built and tested under
+# qemu's emulation. Any failure fails it. It prints how long each phase
 # took.
 #   ./run-tests.sh           all of it (what CI runs)
 #   ./run-tests.sh --quick   the loop while working: the plain build, its unit
@@ -29,6 +30,7 @@ phase_done() {
   phase_start=$SECONDS
 }
 tools/install-deps.sh test
+[ -n "$quick" ] || tools/install-deps.sh arm64
 jobs=$(nproc)
 phase_done "installing what was missing"
 
@@ -104,8 +106,10 @@ fi
 systems=$(mktemp -d /var/tmp/brinehop-clean.XXXXXX)
 sanitizer_build=
 windows_libs=
+arm64=
 trap '[ -z "$sanitizer_build" ] || kill -- -"$sanitizer_build" 2>/dev/null || true
   [ -z "$windows_libs" ] || kill -- -"$windows_libs" 2>/dev/null || true
+  if [ -n "$arm64" ]; then kill -- -"$arm64" 2>/dev/null || true; wait "$arm64" 2>/dev/null || true; fi
   tests/package/clean_install.sh cleanup "$systems"' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
@@ -125,6 +129,15 @@ third_party=$(tools/third_party_dir.sh)
 setsid bash -c 'tools/install-deps.sh windows && exec nice -n 19 tools/windows-libs.sh "$@"' \
   _ "${windows_sources[@]}" >"$systems/windows-libs.log" 2>&1 &
 windows_libs=$!
+
+# The arm64 phase runs meanwhile from start to end, at the lowest priority:
+# its clean arm64 system, the package cross-built with its unit tests run
+# under qemu-aarch64, and the package on that system (tests/arm64/arm64_phase.sh,
+# docs/platforms.md). Its systems are in a folder of its own under $systems;
+# on a way out its processes are stopped, and it unmounts and removes them
+# itself before it ends.
+setsid nice -n 19 ionice -c3 tests/arm64/arm64_phase.sh "$systems" >"$systems/arm64.log" 2>&1 &
+arm64=$!
 
 # 1. The plain build and all its tests. While its window scripts run (they
 # mostly wait on the game's clock, one at a time) the sanitizer build of the
@@ -186,6 +199,14 @@ windows_libs=
 tail -n 1 "$systems/windows-libs.log"
 BRINEHOP_LINUX_BUILD=build tests/windows/windows_phase.sh "${windows_sources[@]}"
 phase_done "the Windows build under wine"
+
+# 7. The arm64 package, waited for: built and tested beside the phases above.
+arm64_status=0
+wait "$arm64" || arm64_status=$?
+arm64=
+cat "$systems/arm64.log"
+[ "$arm64_status" = 0 ] || { echo "The arm64 phase failed (above)." >&2; exit 1; }
+phase_done "waiting for the arm64 phase"
 
 check_x_files
 printf 'run-tests: %s\n' "${phases[@]}" "all: $SECONDS s"

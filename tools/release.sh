@@ -20,9 +20,13 @@
 # :arm64 build dependencies are installed. This machine's own dpkg and
 # packages are left as they are. The build system is unmounted and removed on
 # every way out; BRINEHOP_ARM64_SYSTEM=FOLDER makes it in FOLDER/cross-bookworm
-# instead and leaves it there (mounted), for tests/arm64/arm64_phase.sh to
-# build and run the unit tests in. Needs root (through sudo). The last line
-# printed is the package's path.
+# instead and leaves it there (mounted, its build's log beside it in
+# cross-bookworm.build.log). BRINEHOP_ARM64_TESTS=yes builds the package
+# without the nocheck profile, as tests/arm64/arm64_phase.sh does: the unit
+# tests are built with the game, once, and run under qemu-aarch64 in the
+# package's build (debian/rules), classic SDL's recordings on the arm64
+# classic library too. Needs root (through sudo). The last line printed is
+# the package's path.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 usage() {
@@ -40,7 +44,7 @@ if [ "${1:-}" = arm64 ]; then
     tarball=$(mktemp /tmp/brinehop-source.XXXXXX.tar)
     trap 'rm -f "$tarball"' EXIT
     tools/source_tarball.sh "$tarball"
-    BRINEHOP_SOURCE_TAR=$tarball sudo --preserve-env=BRINEHOP_SOURCE_TAR,BRINEHOP_ARM64_SYSTEM,BRINEHOP_DEBIAN_MIRROR \
+    BRINEHOP_SOURCE_TAR=$tarball sudo --preserve-env=BRINEHOP_SOURCE_TAR,BRINEHOP_ARM64_SYSTEM,BRINEHOP_ARM64_TESTS,BRINEHOP_DEBIAN_MIRROR \
       "$0" arm64
     exit
   fi
@@ -73,12 +77,22 @@ if [ "${1:-}" = arm64 ]; then
   tar -x -C "$root/usr/src/brinehop" -f "$folder/source.tar"
   apt_in_system "$root" "$log" install -y --no-install-recommends build-essential crossbuild-essential-arm64 ||
     { note "the cross compilers could not be installed"; exit 1; }
-  apt_in_system "$root" "$log" build-dep -y --no-install-recommends -a arm64 -P cross,nocheck /usr/src/brinehop ||
+  # Tested, the test profile's build dependencies (GoogleTest and Xlib for
+  # arm64) come too, and libcaca0:arm64, the one library the arm64 classic
+  # SDL 1.2.15 needs beyond sdl12-compat's (as tools/install-deps.sh test
+  # installs the amd64 one).
+  profiles=cross,nocheck options=nocheck extra=()
+  if [ "${BRINEHOP_ARM64_TESTS:-}" = yes ]; then
+    profiles=cross options= extra=(libcaca0:arm64)
+  fi
+  apt_in_system "$root" "$log" build-dep -y --no-install-recommends -a arm64 -P "$profiles" /usr/src/brinehop ||
     { note "the arm64 build dependencies could not be installed"; exit 1; }
+  [ ${#extra[@]} = 0 ] || apt_in_system "$root" "$log" install -y --no-install-recommends "${extra[@]}" ||
+    { note "${extra[*]} could not be installed"; exit 1; }
   note "the build system ready after $((SECONDS - start)) s"
   in_system "$root" sh -c 'cd /usr/src/brinehop &&
-    DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" nice -n 19 \
-      dpkg-buildpackage -us -uc -b -aarm64 -Pcross,nocheck' >>"$log" 2>&1 ||
+    DEB_BUILD_OPTIONS="$1 parallel=$(nproc)" nice -n 19 \
+      dpkg-buildpackage -us -uc -b -aarm64 -P"$2"' _ "$options" "$profiles" >>"$log" 2>&1 ||
     { tail -n 60 "$log" >&2; note "dpkg-buildpackage failed (all of it in $log)"; exit 1; }
   deb=brinehop_$version-1_arm64.deb
   [ -f "$root/usr/src/$deb" ] || { note "dpkg-buildpackage made no $deb: $(ls "$root/usr/src")"; exit 1; }
