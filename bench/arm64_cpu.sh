@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The arm64 game's CPU under qemu-aarch64 beside the amd64 build's, in the
-# same Xvfb: each plays a level for `seconds` (UP held, LEFT, SPACE, RIGHT,
-# and 'y' at a prompt) on SDL's dummy audio driver; and each verifies every
+# same Xvfb: each, without the title's demo, plays a level for `seconds` (UP
+# held, LEFT, SPACE, RIGHT, and 'y' at a prompt) on SDL's dummy audio driver,
+# its last picture kept as build/release/arm64-cpu-NAME-ROUND.png to see that
+# a level was measured (bench/level_cpu.bash); and each verifies every
 # recording of tests/replays (`--verify`, level play alone, as fast as it
 # can). The arm64 game is the package tools/release.sh arm64 made, installed
 # with apt into a clean arm64 Debian 12 made for the purpose (debootstrap; its
@@ -56,47 +58,28 @@ apt_in_system "$root" "$folder/apt.log" install -y "/tmp/$(basename "$deb")"
 in_system "$root" useradd --create-home player 2>/dev/null || true
 start_display
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
-hz=$(getconf CLK_TCK)
-
-play() {
-  local until=$((SECONDS + $1))
-  while ((SECONDS < until)); do
-    xdotool mousemove --window "$window" 320 240 keydown Up
-    sleep 0.8
-    xdotool keydown Left
-    sleep 0.3
-    xdotool keyup Left keydown space
-    sleep 0.15
-    xdotool keyup space keydown Right
-    sleep 0.4
-    xdotool keyup Right keyup Up key y
-  done
-}
+. bench/level_cpu.bash
+# Neither game has the title's demo, which would play instead of a level if
+# RETURN came late; the arm64 package's is put back before it is removed.
+run_dir=$amd64_run
+amd64_level_run=$(run_dir_without_demo "$folder/amd64-run")
+arm64_demo=$root/usr/share/games/brinehop/data/demo.rep
+mv "$arm64_demo" "$folder/arm64-demo.rep"
 
 # measure NAME COMMAND...: starts the game, a level, and measures.
 measure() {
   local name=$1 game_ticks x_ticks start wall
   shift
-  "$@" >/dev/null 2>&1 &
-  game_pid=$!
-  window=
-  for _ in $(seq 900); do
-    window=$(xdotool search --onlyvisible --name '^Brinehop$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-    sleep 0.2
-  done
-  [ -n "$window" ] || { echo "$name: no window"; return 1; }
-  sleep 5
-  xdotool mousemove --window "$window" 320 240 key Return
-  sleep 5
+  start_level "$name" "$folder/start.png" "$@" || return 1
   game_ticks=$(ticks "$game_pid") x_ticks=$(ticks "$xvfb_pid")
   start=$(date +%s.%N)
   play "$seconds"
   wall=$(echo "$(date +%s.%N) - $start" | bc)
   game_ticks=$(($(ticks "$game_pid") - game_ticks))
   x_ticks=$(($(ticks "$xvfb_pid") - x_ticks))
-  printf '%-26s game %5.1f %%   X server %5.1f %%\n' "$name" \
-    "$(echo "100 * $game_ticks / $hz / $wall" | bc -l)" "$(echo "100 * $x_ticks / $hz / $wall" | bc -l)"
+  printf '%-26s game %s %%   X server %s %%\n' "$name" "$(share "$game_ticks" "$wall")" "$(share "$x_ticks" "$wall")"
+  # What was measured, to look at: a level's picture, not the title's.
+  import -window "$window" "build/release/arm64-cpu-${name%% *}-$round.png" 2>/dev/null || true
   kill "$game_pid" 2>/dev/null || true
   wait "$game_pid" 2>/dev/null || true
 }
@@ -118,10 +101,11 @@ echo "arm64 package: $(basename "$deb"), $(stat -c %s "$deb") bytes"
 echo "CPU over $seconds s of play, one core = 100 %:"
 for round in $(seq "$rounds"); do
   [ "$seconds" != 0 ] || break
-  measure "amd64 (round $round)" env -C "$amd64_run" SDL_AUDIODRIVER=dummy ./brinehop
+  measure "amd64 (round $round)" env -C "$amd64_level_run" SDL_AUDIODRIVER=dummy "$amd64_run/brinehop"
   measure "arm64 qemu (round $round)" chroot --userspec=player:player "$root" /usr/bin/env -i \
     PATH=/usr/games:/usr/bin:/bin HOME=/home/player DISPLAY="$DISPLAY" SDL_AUDIODRIVER=dummy /usr/games/brinehop
 done
+mv "$folder/arm64-demo.rep" "$arm64_demo"
 mkdir -p "$root/tmp/replays"
 cp tests/replays/*.rep "$root/tmp/replays/"
 # The build's game finds its data in its working folder, as its launcher

@@ -36,45 +36,13 @@ linux_run=$(run_dir_without_demo "$work/linux-run")
 "$wine" wineboot -i >/dev/null 2>&1 || true
 start_display
 
-ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
-hz=$(getconf CLK_TCK)
-
-play() {
-  local until=$((SECONDS + $1))
-  while ((SECONDS < until)); do
-    xdotool mousemove --window "$window" 320 240 keydown Up
-    sleep 0.8
-    xdotool keydown Left
-    sleep 0.3
-    xdotool keyup Left keydown space
-    sleep 0.15
-    xdotool keyup space keydown Right
-    sleep 0.4
-    xdotool keyup Right keyup Up key y
-  done
-}
+. bench/level_cpu.bash
 
 # measure NAME COMMAND...: starts the game, a level, and measures.
 measure() {
   local name=$1 server_pid game_ticks x_ticks s_ticks start
   shift
-  "$@" >/dev/null 2>&1 &
-  game_pid=$!
-  window=
-  for _ in $(seq 900); do
-    window=$(xdotool search --onlyvisible --name '^Brinehop$' 2>/dev/null | head -n 1) && [ -n "$window" ] && break
-    sleep 0.2
-  done
-  [ -n "$window" ] || { echo "$name: no window"; return 1; }
-  # RETURN until a level shows (the HUD's teal strip): a key sent while wine
-  # is still starting the game can be lost.
-  local tries=0
-  until xdotool mousemove --window "$window" 320 240 && press Return && sleep 2 &&
-    import -window "$window" "$work/start.png" 2>/dev/null && is_teal "$work/start.png" 638 2; do
-    tries=$((tries + 1))
-    ((tries < 15)) || { echo "$name: no level after RETURN"; return 1; }
-  done
-  sleep 1
+  start_level "$name" "$work/start.png" "$@" || return 1
   server_pid=$(pgrep -n -f wineserver || echo "")
   game_ticks=$(ticks "$game_pid") x_ticks=$(ticks "$xvfb_pid") s_ticks=$([ -n "$server_pid" ] && ticks "$server_pid" || echo 0)
   start=$(date +%s.%N)
@@ -84,9 +52,8 @@ measure() {
   game_ticks=$(($(ticks "$game_pid") - game_ticks))
   x_ticks=$(($(ticks "$xvfb_pid") - x_ticks))
   s_ticks=$([ -n "$server_pid" ] && echo $(($(ticks "$server_pid") - s_ticks)) || echo 0)
-  printf '%-22s game %5.1f %%   X server %5.1f %%' "$name" \
-    "$(echo "100 * $game_ticks / $hz / $wall" | bc -l)" "$(echo "100 * $x_ticks / $hz / $wall" | bc -l)"
-  [[ $name == windows* ]] && printf '   wineserver %5.1f %%' "$(echo "100 * $s_ticks / $hz / $wall" | bc -l)"
+  printf '%-22s game %s %%   X server %s %%' "$name" "$(share "$game_ticks" "$wall")" "$(share "$x_ticks" "$wall")"
+  [[ $name == windows* ]] && printf '   wineserver %s %%' "$(share "$s_ticks" "$wall")"
   echo
   # What was measured, to look at: a level's picture, not the title's.
   import -window "$window" "build/release/windows-cpu-${name%% *}-$round.png" 2>/dev/null || true
