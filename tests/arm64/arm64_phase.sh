@@ -14,8 +14,8 @@
 #      says its version, verifies the recordings, shows the title under Xvfb,
 #      ends on 'q' and is removed (tests/package/clean_install.sh check-arm64).
 # arm64 programs are run by the kernel through qemu-aarch64-static for the
-# whole phase (binfmt_misc; the handler is removed at the end when the phase
-# registered it). This machine's dpkg gets no arm64 architecture and no arm64
+# whole phase (binfmt_misc; the handler is removed at the end when no other
+# run is using it: tests/arm64/emulation_handler.sh, run first). This machine's dpkg gets no arm64 architecture and no arm64
 # package: all of that is in the throwaway systems, unmounted and removed on
 # every way out. Needs root.
 #
@@ -51,6 +51,8 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
+# Runs side by side share the emulation's handler, and the last removes it.
+tests/arm64/emulation_handler.sh
 arm64_emulation_on
 
 # 1. The clean arm64 system, meanwhile.

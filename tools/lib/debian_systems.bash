@@ -94,19 +94,26 @@ apt_in_system() {
 # maintainer scripts can run in its chroot. The handler is registered with
 # the F flag (the emulator opened now, found in any chroot) under a name of
 # the game's own, and only when none that runs arm64 programs is registered
-# already; arm64_emulation_off removes what arm64_emulation_on added, and
-# nothing else. binfmt_misc is mounted for the while when it was not.
+# already. Runs of the game's scripts may use it side by side (a test run and
+# a benchmark, or test runs in chroots of different releases, which share
+# the kernel's handlers): each holds a shared lock on binfmt_misc's status
+# file while it uses the emulation, and arm64_emulation_off removes the
+# game's handler only when no other run holds one, and never a handler of
+# the system's own. binfmt_misc is mounted for the while when it was not.
 arm64_binfmt_name=brinehop-aarch64
-arm64_emulation_added=
+arm64_binfmt_lock=
 arm64_binfmt_mounted=
 arm64_elf_magic='7f454c460201010000000000000000000200b700'
 arm64_emulation_on() {
   local binfmt=/proc/sys/fs/binfmt_misc entry qemu
+  [ -z "$arm64_binfmt_lock" ] || return 0
   qemu=$(command -v qemu-aarch64-static) || { echo "qemu-aarch64-static is missing (qemu-user-static)" >&2; return 1; }
   if ! mountpoint -q "$binfmt"; then
     mount -t binfmt_misc binfmt_misc "$binfmt"
     arm64_binfmt_mounted=yes
   fi
+  exec {arm64_binfmt_lock}<"$binfmt/status"
+  flock -s "$arm64_binfmt_lock"
   for entry in "$binfmt"/*; do
     case ${entry##*/} in register | status) continue ;; esac
     grep -q "^magic $arm64_elf_magic" "$entry" 2>/dev/null && grep -q '^enabled' "$entry" &&
@@ -114,14 +121,21 @@ arm64_emulation_on() {
   done
   echo ":$arm64_binfmt_name:M::\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00:\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:$qemu:F" \
     >"$binfmt/register"
-  arm64_emulation_added=yes
 }
 arm64_emulation_off() {
-  local binfmt=/proc/sys/fs/binfmt_misc
-  if [ -n "$arm64_emulation_added" ] && [ -e "$binfmt/$arm64_binfmt_name" ]; then
-    echo -1 >"$binfmt/$arm64_binfmt_name"
+  local binfmt=/proc/sys/fs/binfmt_misc last
+  [ -n "$arm64_binfmt_lock" ] || return 0
+  exec {arm64_binfmt_lock}<&-
+  arm64_binfmt_lock=
+  # The last run to let go: none holds a share (this run's children, which
+  # hold its lock too, have ended by now).
+  if [ -e "$binfmt/$arm64_binfmt_name" ]; then
+    exec {last}<"$binfmt/status"
+    if flock -x -n "$last"; then
+      echo -1 >"$binfmt/$arm64_binfmt_name" 2>/dev/null || true
+    fi
+    exec {last}<&-
   fi
-  arm64_emulation_added=
   if [ -n "$arm64_binfmt_mounted" ]; then
     umount "$binfmt" 2>/dev/null || true
     arm64_binfmt_mounted=
