@@ -56,17 +56,19 @@ windows=(
 # tests/arm64/arm64_phase.sh): debootstrap for the throwaway build system and
 # the arm64 system, qemu-user-static to run arm64 programs in them through
 # the kernel (this machine's own dpkg gets no arm64 architecture: the cross
-# compilers and arm64 libraries are installed in the build system only), the
-# cross compiler and qemu-user for bench/compare_passes.sh, Xvfb, xdotool and
-# ImageMagick for the title check.
+# compilers and arm64 libraries are installed in the build system only),
+# Xvfb, xdotool and ImageMagick for the title check.
 arm64=(
-  debootstrap qemu-user qemu-user-static g++-aarch64-linux-gnu
+  debootstrap qemu-user-static
   git xvfb xauth xdotool imagemagick x11-utils
 )
-# Benchmarks: what the tests need, and a PulseAudio server with its pactl and
-# client library headers for bench/sound_lag.sh.
+# Benchmarks: what the tests need, a PulseAudio server with its pactl and
+# client library headers for bench/sound_lag.sh, and the arm64 cross compiler
+# and qemu-user for bench/compare_passes.sh (which also uses the Windows
+# build's tools when they are there).
 bench=(
   pulseaudio pulseaudio-utils libpulse-dev
+  g++-aarch64-linux-gnu qemu-user
 )
 
 case "${1:-}" in
