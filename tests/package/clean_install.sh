@@ -154,14 +154,16 @@ sdl_packages() {
 }
 
 # The program a process runs, as this machine sees it: its executable, or for
-# an arm64 program that the kernel runs through qemu-aarch64-static (which
-# puts itself and the path the program was started by before the program's
-# arguments), that program in the system's root.
+# an arm64 program that the kernel runs through qemu's emulator (which puts
+# itself and the path the program was started by before the program's
+# arguments), that program in the system's root. The emulator is
+# qemu-aarch64-static on Debian 12; on Debian 13 that name is a link to
+# qemu-aarch64, itself static, which the kernel opened.
 running_program() {
   local pid=$1 exe
   exe=$(readlink "/proc/$pid/exe")
   case $exe in
-    */qemu-aarch64-static) realpath -ms "${root:-}$(tr '\0' '\n' <"/proc/$pid/cmdline" | sed -n 2p)" ;;
+    */qemu-aarch64-static | */qemu-aarch64) realpath -ms "${root:-}$(tr '\0' '\n' <"/proc/$pid/cmdline" | sed -n 2p)" ;;
     *) echo "$exe" ;;
   esac
 }
