@@ -15,9 +15,10 @@
 #      ends on 'q' and is removed (tests/package/clean_install.sh check-arm64).
 # arm64 programs are run by the kernel through qemu-aarch64-static for the
 # whole phase (binfmt_misc; the handler is removed at the end when no other
-# run is using it: tests/arm64/emulation_handler.sh, run first). This machine's dpkg gets no arm64 architecture and no arm64
-# package: all of that is in the throwaway systems, unmounted and removed on
-# every way out. Needs root.
+# run is using it: tests/arm64/emulation_handler.sh, run first). This
+# machine's dpkg gets no arm64 architecture and no arm64 package: all of that
+# is in the throwaway systems, unmounted and removed on every way out. Needs
+# root.
 #
 #   tests/arm64/arm64_phase.sh [FOLDER]
 # FOLDER (a new one under /var/tmp by default) holds the systems while it runs.
@@ -67,7 +68,9 @@ prepare_pid=$!
 log=$work/cross-bookworm.build.log
 deb=$(BRINEHOP_ARM64_SYSTEM=$work BRINEHOP_ARM64_TESTS=yes nice -n 19 ionice -c3 tools/release.sh arm64 | tail -n 1) || {
   grep -E '^[0-9]+% tests passed|tests failed out of|\(Failed\)|\*\*\*' "$log" | tail -n 40 >&2 || true
-  echo "arm64: the package's build or its unit tests under qemu-aarch64 failed (all of it in $log)" >&2
+  # The work folder goes on the way out: the build's log is kept for a look.
+  kept=$(mktemp "${TMPDIR:-/tmp}/brinehop-arm64-build-XXXXXX.log") && cp "$log" "$kept" 2>/dev/null || kept="(no log)"
+  echo "arm64: the package's build or its unit tests under qemu-aarch64 failed (all of it in $kept)" >&2
   exit 1
 }
 [ -f "$deb" ] || { echo "arm64: tools/release.sh arm64 made no package" >&2; exit 1; }
